@@ -1,0 +1,46 @@
+// The command language as data: the menu table `List` and the leaf command
+// table `TestList`. Dispatch, `help`, the on-disk menu tree and its help
+// program are all derived from these two tables; nothing keeps a second list.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+// A handler receives the full command text (path words single-spaced, then
+// the arguments with the operator's spacing) and may modify it.
+using Handler = void (*)(std::string& cmd);
+
+struct ListElements {
+    std::string command;    // accumulated text that selects the record
+    std::string directory;  // relative to the menu root ("" for the top menu)
+    std::string menupath;   // text that prefixes every later line in the menu
+    std::string suffix;     // prompt suffix behind the AP name
+};
+
+struct CmdElements {
+    std::string name;
+    Handler handler;
+    std::string usage;
+};
+
+const std::vector<ListElements>& List();      // 75 records, three per menu
+const std::vector<CmdElements>& TestList();   // 325 leaf commands
+
+// Index of the first List record whose command path equals `path`.
+std::optional<std::size_t> search_directory(std::string_view path);
+
+// The TestList record whose name equals `name`, or null.
+const CmdElements* find_command(std::string_view name);
+
+// Prints the usage of `name` framed by carriage returns. Returns 0, or 1 for
+// a name that is not in the table (nothing printed).
+int help(std::string_view name);
+
+// Handler of the leaf "cd": does nothing.
+void cd(std::string& cmd);
+
+}  // namespace shell

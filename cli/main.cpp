@@ -1,0 +1,85 @@
+// The shell: start-up, then the read loop. Wires the editor, the parser and
+// the store handle together; the exit status is always 0.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+
+#include "device_root.h"
+#include "lineedit.h"
+#include "parser.h"
+#include "shell.h"
+#include "tokens.h"
+
+namespace {
+
+// The radio's operation mode from the saved configuration: the value of the
+// first line whose key holds "wlan0:apMode" in any case. One code character
+// is kept, as the mode codes are single digits.
+std::string read_apmode()
+{
+    std::ifstream in(lx::device_path("/var/config"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string lower = line;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.find("wlan0:apmode") == std::string::npos)
+            continue;
+        std::size_t sp = line.find(' ');
+        std::string field = sp == std::string::npos ? line : line.substr(sp + 1, line.find(' ', sp + 1) - sp - 1);
+        return field.empty() ? std::string() : field.substr(0, 1);
+    }
+    return {};
+}
+
+void read_ap_name()
+{
+    std::string retn, err;
+    shell::pmt = "Lumbrix";
+    if (shell::state) {
+        dbcom::dbcom_get_buffer(shell::state, "system:basicSettings:apName", retn, err);
+        if (auto name = shell::reply_value(retn))
+            shell::pmt = *name;
+    }
+    shell::prompt = shell::pmt + "#";
+}
+
+}  // namespace
+
+int main()
+{
+    shell::APMODE = read_apmode();
+    std::string menu_root = lx::device_path("/home/cli/menu/");
+    if (::chdir(menu_root.c_str()) != 0) {
+        // No menu tree: the shell still runs; completion finds nothing.
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, nullptr);
+
+    shell::db_init();
+    read_ap_name();
+
+    shell::Parser parser;
+    parser.start();
+    try {
+        for (;;) {
+            std::fflush(stdout);
+            auto line = lineedit::readline(shell::prompt);
+            if (!line)
+                break;
+            if (line->empty())
+                continue;
+            std::string text = shell::normalise(*line);
+            lineedit::add_history(text);
+            parser.process_line(std::move(text));
+        }
+    } catch (const shell::EndShell&) {
+    }
+    std::fflush(stdout);
+    return 0;
+}

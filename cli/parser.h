@@ -1,0 +1,41 @@
+// The token parser: walks the words of a line, moves between the menus of
+// `List`, finds leaf commands in `TestList` and calls their handlers with the
+// complete command text, and hands everything else to the system command
+// interpreter. Lines of any length work: no buffer here has a fixed size.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+class Parser {
+public:
+    // Processes one normalised line (already stripped and added to history).
+    void process_line(std::string line);
+
+    // Enters the menu at the start of the shell: the top menu.
+    void start();
+
+private:
+    int parse(const std::string& token, int index, int count);
+    void cd_path();
+    bool leaf(int mode);
+    void return_to_menu();
+    void batch();
+    void redirect();
+    void run_file(const std::string& filename, std::string prefix);
+    void enter_menu(std::size_t record);
+    void call_handler();
+
+    std::string p_;         // the line being processed, or "." on return to the menu
+    std::size_t args_ = 0;  // offset in p_ where a leaf's arguments begin (batch lines)
+    std::string cmdbuf_;
+    int remaining_ = 0;
+    bool reset_ = false;
+};
+
+// Strips leading and trailing blanks (32 only).
+std::string normalise(std::string_view line);
+
+}  // namespace shell

@@ -1,0 +1,30 @@
+// Process-wide state of the shell that handlers read and change, and the few
+// services they share with the parser. One thread; everything lives for the
+// whole process.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dbcom.h"
+
+namespace shell {
+
+extern dbcom::Handle* state;   // the one store handle (null when init failed)
+extern std::string APMODE;     // operation mode code read at start-up ("" if none)
+extern std::string pmt;        // AP name shown at the start of every prompt
+extern std::string prompt;     // pmt followed by the current menu's suffix
+extern std::string menupath;   // path of the current menu ("" at the top)
+
+// Thrown by a handler whose job is to end the shell; the read loop turns it
+// into exit status 0.
+struct EndShell {};
+
+// Runs a command line through the system command interpreter after flushing
+// our own output, so that the two never interleave. Returns system()'s status.
+int run_system(const std::string& line);
+
+// Opens the store handle `state` on the device's sockets.
+void db_init();
+
+}  // namespace shell
