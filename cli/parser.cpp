@@ -48,6 +48,11 @@ std::string normalise(std::string_view line)
     return std::string(line.substr(first, last - first + 1));
 }
 
+int Parser::system(const std::string& line)
+{
+    return hooks_.system ? hooks_.system(line) : run_system(line);
+}
+
 void Parser::start()
 {
     cmdbuf_ = menupath;
@@ -111,7 +116,7 @@ void Parser::cd_path()
     } else if (cmdbuf_ == "show") {
         std::printf("\tconfiguration interface system\n");
     } else if (cmdbuf_ == "help" || cmdbuf_ == "?") {
-        run_system("./.tree");
+        system("./.tree");
     } else if (cmdbuf_ == "config interface wlan") {
         std::printf("usage: config interface wlan  [2.4GHz]\n");
     } else if (cmdbuf_ == "config interface wlan 0 security-profile") {
@@ -119,7 +124,7 @@ void Parser::cd_path()
     } else if (cmdbuf_ == "config interface wlan 1 security-profile") {
         std::printf(" usage: config interface wlan 1 security-profile [1-8]\n");
     } else if (!leaf(0)) {
-        run_system(cmdbuf_);
+        system(cmdbuf_);
     }
     cmdbuf_ = menupath;
     if (menupath.empty())
@@ -137,7 +142,7 @@ bool Parser::leaf(int mode)
     if (remaining_ != 0 && args_ < p_.size())
         cmdbuf_.append(p_, args_, std::string::npos);
     try {
-        c->handler(cmdbuf_);
+        hooks_.call(*c, cmdbuf_);
     } catch (const EndShell&) {
         throw;
     } catch (const std::exception& e) {
@@ -223,7 +228,7 @@ void Parser::run_file(const std::string& filename, std::string prefix)
             found = leaf(1);
         }
         if (!found && n > 0)
-            run_system(cmdbuf_);
+            system(cmdbuf_);
     }
     return_to_menu();
 }

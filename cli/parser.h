@@ -4,13 +4,27 @@
 // interpreter. Lines of any length work: no buffer here has a fixed size.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "command_table.h"
+
 namespace shell {
+
+// What the parser does to the outside world: run a leaf command's handler and
+// hand a line to the system command interpreter. Tests observe both.
+struct ParserHooks {
+    std::function<void(const CmdElements&, std::string&)> call = [](const CmdElements& c, std::string& text) {
+        c.handler(text);
+    };
+    std::function<int(const std::string&)> system;  // empty: shell::run_system
+};
 
 class Parser {
 public:
+    explicit Parser(ParserHooks hooks = {}) : hooks_(std::move(hooks)) {}
+
     // Processes one normalised line (already stripped and added to history).
     void process_line(std::string line);
 
@@ -28,6 +42,9 @@ private:
     void enter_menu(std::size_t record);
     void call_handler();
 
+    int system(const std::string& line);
+
+    ParserHooks hooks_;
     std::string p_;         // the line being processed, or "." on return to the menu
     std::size_t args_ = 0;  // offset in p_ where a leaf's arguments begin (batch lines)
     std::string cmdbuf_;

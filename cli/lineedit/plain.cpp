@@ -13,7 +13,8 @@ int min = 1;
 
 std::optional<std::string> readline(std::string_view prompt)
 {
-    std::fwrite(prompt.data(), 1, prompt.size(), stdout);
+    if (::isatty(0))
+        std::fwrite(prompt.data(), 1, prompt.size(), stdout);
     std::fflush(stdout);
     std::string line;
     char c;
