@@ -64,8 +64,6 @@ BENCHMARK(BM_ParseLeafLine)->Unit(benchmark::kMicrosecond);
 
 void BM_FallBackLine(benchmark::State& st)
 {
-    std::FILE* devnull = std::freopen("/dev/null", "w", stdout);
-    (void)devnull;
     shell::Parser parser;
     parser.start();
     for (auto _ : st)
