@@ -15,12 +15,9 @@ void not_available(const std::string& cmd)
 }  // namespace
 
 void backup_configuration(std::string& cmd) { not_available(cmd); }
-void config_apname(std::string& cmd) { not_available(cmd); }
-void config_country(std::string& cmd) { not_available(cmd); }
 void config_custom_ntp_server(std::string& cmd) { not_available(cmd); }
 void config_daylightsaving(std::string& cmd) { not_available(cmd); }
 void config_dhcp(std::string& cmd) { not_available(cmd); }
-void config_dhcp_client(std::string& cmd) { not_available(cmd); }
 void config_dhcp_dns(std::string& cmd) { not_available(cmd); }
 void config_dhcp_gateway(std::string& cmd) { not_available(cmd); }
 void config_dhcp_ip(std::string& cmd) { not_available(cmd); }
@@ -31,11 +28,7 @@ void config_dhcp_wins(std::string& cmd) { not_available(cmd); }
 void config_hotspot(std::string& cmd) { not_available(cmd); }
 void config_hotspot_redirecturl(std::string& cmd) { not_available(cmd); }
 void config_igmp_snooping(std::string& cmd) { not_available(cmd); }
-void config_ip_address(std::string& cmd) { not_available(cmd); }
-void config_ip_dnsserver(std::string& cmd) { not_available(cmd); }
-void config_ip_gateway(std::string& cmd) { not_available(cmd); }
 void config_macclone_status(std::string& cmd) { not_available(cmd); }
-void config_network_integrality_check(std::string& cmd) { not_available(cmd); }
 void config_ntp_client(std::string& cmd) { not_available(cmd); }
 void config_ntpserver(std::string& cmd) { not_available(cmd); }
 void config_radius_accn_priradip(std::string& cmd) { not_available(cmd); }
@@ -73,12 +66,8 @@ void config_vlan_untaggedvlan(std::string& cmd) { not_available(cmd); }
 void config_vlan_untaggedvlan_status(std::string& cmd) { not_available(cmd); }
 void config_wlan_aggregation_length(std::string& cmd) { not_available(cmd); }
 void config_wlan_ampdu(std::string& cmd) { not_available(cmd); }
-void config_wlan_antenna(std::string& cmd) { not_available(cmd); }
 void config_wlan_beaconinterval(std::string& cmd) { not_available(cmd); }
-void config_wlan_channel(std::string& cmd) { not_available(cmd); }
-void config_wlan_channelwidth(std::string& cmd) { not_available(cmd); }
 void config_wlan_clientseparation(std::string& cmd) { not_available(cmd); }
-void config_wlan_countryIE(std::string& cmd) { not_available(cmd); }
 void config_wlan_dtiminterval(std::string& cmd) { not_available(cmd); }
 void config_wlan_fraglength(std::string& cmd) { not_available(cmd); }
 void config_wlan_gaurdinterval(std::string& cmd) { not_available(cmd); }
@@ -88,13 +77,8 @@ void config_wlan_macacl_add(std::string& cmd) { not_available(cmd); }
 void config_wlan_macacl_database(std::string& cmd) { not_available(cmd); }
 void config_wlan_macacl_del(std::string& cmd) { not_available(cmd); }
 void config_wlan_maxwirelessclients(std::string& cmd) { not_available(cmd); }
-void config_wlan_mcsrate(std::string& cmd) { not_available(cmd); }
-void config_wlan_mode(std::string& cmd) { not_available(cmd); }
-void config_wlan_operation_mode(std::string& cmd) { not_available(cmd); }
 void config_wlan_power(std::string& cmd) { not_available(cmd); }
 void config_wlan_preamble(std::string& cmd) { not_available(cmd); }
-void config_wlan_radio(std::string& cmd) { not_available(cmd); }
-void config_wlan_rate(std::string& cmd) { not_available(cmd); }
 void config_wlan_repeater_security_authentication(std::string& cmd) { not_available(cmd); }
 void config_wlan_repeater_security_encryption(std::string& cmd) { not_available(cmd); }
 void config_wlan_repeater_security_mac(std::string& cmd) { not_available(cmd); }

@@ -1,0 +1,154 @@
+// What every configuration handler shares: taking the argument by position,
+// the gates (client mode, radio on, 11n mode, ...), the choice and number
+// validators, the store calls that print the daemon's errors by name, the
+// yes/no confirmation and the reboot. Simple setters are rows of `Setting`
+// served by apply_setting().
+//
+// Everything here prints its own refusals on standard output and returns a
+// value that tells the handler whether to go on; nothing ends the shell. The
+// operator's tokens and the daemon's replies are untrusted text: they are
+// compared and stored, never used to build a command line or a path.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace commands {
+
+// Key prefix of every radio setting; wlan0 is the only radio.
+inline constexpr std::string_view kWlan0Key = "system:wlanSettings:wlanSettingTable:wlan0:";
+
+// ---- store errors ----------------------------------------------------------
+
+// The names of the daemon's error numbers, indexed by the number.
+extern const std::array<std::string_view, 22> error_code_list;
+
+// The error number an error text starts with (low 30 bits); 0 for a text
+// that does not start with digits, such as a transport message.
+int error_number(std::string_view err);
+// Its name; numbers past the table get "UNKNOWN_ERROR_CODE".
+std::string_view error_name(std::string_view err);
+
+// How a handler prints a store error: an optional line with the bare number,
+// then an optional line with the name, each framed by its before/after text.
+struct ErrorForm {
+    std::string_view number_before, number_after;  // skipped when both are empty
+    std::string_view name_before, name_after;      // skipped when both are empty
+};
+inline constexpr ErrorForm kErrStandard{"", "", "error: ", " \n"};
+inline constexpr ErrorForm kErrTight{"", "", "error: ", "\n"};
+inline constexpr ErrorForm kErrSpaced{"", "", "error : ", "\n"};
+inline constexpr ErrorForm kErrNumber{"err ", " \n", "", ""};
+inline constexpr ErrorForm kErrNumberThenName{"err ", " \n", "error: ", " \n"};
+inline constexpr ErrorForm kErrLeadNumberThenName{" err ", " \n", "error: ", " \n"};
+
+void report_error(std::string_view err, const ErrorForm& form = kErrStandard);
+
+// ---- store calls on shell::state -------------------------------------------
+// Reads give nothing after printing the store's error, and "" when the store
+// holds no value for the key. Writes return false after printing the error.
+
+// The unescaped value (dbcom_get_one).
+std::optional<std::string> read_one(std::string_view key, const ErrorForm& form = kErrStandard);
+// Token 2 of the raw reply's first line (dbcom_get_buffer), line end excluded.
+std::optional<std::string> read_token(std::string_view key, const ErrorForm& form = kErrStandard);
+
+bool store_set(std::string_view key, std::string_view value, const ErrorForm& form = kErrStandard);
+bool store_set_buffer(std::string_view text, const ErrorForm& form = kErrStandard);
+bool store_save(const ErrorForm& form = kErrStandard);
+// Set, and save only when the set succeeded.
+bool write_and_save(std::string_view key, std::string_view value,
+                    const ErrorForm& form = kErrStandard);
+
+// Appends one "key value\n" line of a multi-key set; the value is escaped.
+void add_line(std::string& text, std::string_view key, std::string_view value);
+
+// ---- arguments and validators ----------------------------------------------
+
+// Token `n` of the command text; nothing when it is missing, empty or "?".
+std::optional<std::string> argument(std::string_view cmd, int n);
+// The same, printing the usage of `path` when there is no argument.
+std::optional<std::string> argument_or_usage(std::string_view cmd, int n, std::string_view path);
+
+// Prints one message line: the text and a line end.
+void say(std::string_view text);
+
+// isint(), but -1 also for numbers too large for an int (isint wraps them).
+int checked_int(std::string_view text);
+
+struct Choice {
+    std::string_view word;  // what the operator types (case-sensitive)
+    std::string_view code;  // what the store keeps
+};
+inline constexpr Choice kEnableDisable[] = {{"enable", "1"}, {"disable", "0"}};
+
+// The code of `arg`, or nothing after printing `refusal`.
+std::optional<std::string_view> parse_choice(std::string_view arg, std::span<const Choice> choices,
+                                             std::string_view refusal);
+// The value of `arg` within [low, high], or nothing after printing `refusal`.
+std::optional<int> parse_number(std::string_view arg, int low, int high, std::string_view refusal);
+
+// ---- gates -----------------------------------------------------------------
+// Each prints its own reason. Radio indexes: 0 is wlan0, the only radio.
+
+int check_radio(int radio);    // 1 on; 0 off; -1 unknown
+int check_mode(int radio);     // 1 legacy mode (refused); 0 an 11n mode; -1 unknown
+int check_apmode(int radio);   // 1 when the stored operation mode is ap or client; silent
+// 1 when the profile ("vap0".."vap7", "sta0") has no encryption; 0 when it
+// has; -1 when the setting could not be read (a read error is printed).
+int encryption_none(std::string_view iface, std::string_view profile);
+// 1 when security profile `profile` (from 1) is enabled, else 0.
+int profile_status(int radio, int profile);
+// 1 when the first octet of the MAC text has the group bit set.
+int is_multicast_mac(std::string_view mac);
+
+// The radio named by token 4 of a wireless command: 0 for "2.4GHz", 1 for
+// "5GHz", -1 otherwise.
+int radio_of(std::string_view cmd);
+// True, after printing the refusal, when the shell runs in client mode.
+bool client_mode_refused();
+
+enum Gate : unsigned {
+    kNoGate = 0,
+    kClientGate = 1u << 0,  // refused in client mode
+    kRadioGate = 1u << 1,   // radio of token 4 must be on
+    kLegacyGate = 1u << 2,  // refused in the legacy (non-11n) modes
+};
+// Applies the gates in their fixed order; false when one refused.
+bool pass_gates(std::string_view cmd, unsigned gates);
+
+// ---- confirmation and reboot -------------------------------------------------
+
+// Reads one answer line; 1 only for exactly "yes".
+int get_yes_or_no();
+// Prints `why` on a line and the reboot question; true when answered yes.
+bool confirm_reboot(std::string_view why);
+// Runs the device's reboot utility with an argument vector (no shell).
+void reboot_device();
+
+// ---- the setter row --------------------------------------------------------
+
+struct Setting {
+    std::string_view path;            // TestList name, for the usage
+    int token;                        // argument position
+    unsigned gates;                   // Gate bits
+    std::span<const Choice> choices;  // accepted words; empty for a number
+    int low, high;                    // accepted range of a number
+    std::string_view refusal;         // printed for a refused argument
+    std::string_view key;             // the setting written
+    ErrorForm form = kErrStandard;    // how store errors are printed
+    // Cross-check of the mapped value against other settings; prints its
+    // own refusal and returns false to stop.
+    bool (*cross_check)(std::string_view code) = nullptr;
+    // Printed in place of the usage when the argument is missing.
+    std::string_view missing = {};
+};
+
+// Gates, argument (usage when missing), choice or range, cross-check, then
+// set and save. A number is stored as typed.
+void apply_setting(const Setting& row, std::string_view cmd);
+
+}  // namespace commands

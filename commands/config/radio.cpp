@@ -1,0 +1,506 @@
+// Radio operation: on/off, wireless mode, operation mode, channel, channel
+// width, legacy rate, MCS rate, 802.11d and antenna, with the channel-list,
+// 40 MHz and rate helpers they share. The channel lists come from the daemon
+// and are matched as text; a typed channel is stored only when the list for
+// the country, mode and width holds it.
+#include <cstdio>
+
+#include "command_table.h"
+#include "config/conventions.h"
+#include "config/radio.h"
+#include "handlers.h"
+#include "shell.h"
+#include "tokens.h"
+
+namespace commands {
+namespace {
+
+constexpr int kArg = 6;  // argument token of every "config interface wlan 2.4GHz" command
+
+std::string wlan_key(std::string_view last) { return std::string(kWlan0Key) + std::string(last); }
+
+constexpr std::string_view kScheduleKey = "system:basicSettings:scheduledWirelessStatus";
+constexpr std::string_view kNoChannelForMode = "no channel is available for the current wlan mode";
+
+// Legacy data rates in units of 500 kbit/s, in the order they are offered.
+struct DataRate {
+    std::string_view word;
+    std::string_view code;
+    bool in_11b;
+};
+constexpr DataRate kRates[] = {
+    {"best", "0", true},     {"1Mbps", "2", true},    {"2Mbps", "4", true},
+    {"5.5Mbps", "11", true}, {"6Mbps", "12", false},  {"9Mbps", "18", false},
+    {"11Mbps", "22", true},  {"12Mbps", "24", false}, {"18Mbps", "36", false},
+    {"24Mbps", "48", false}, {"36Mbps", "72", false}, {"48Mbps", "96", false},
+    {"54Mbps", "108", false},
+};
+constexpr std::string_view kNoRateIn11ng = "ERROR: Data rate setting is not allowed in 11ng mode";
+
+// MCS rates in Mbps by index: 20 MHz auto, 20 MHz long, 40 MHz auto, 40 MHz long.
+constexpr std::string_view kMcsRates[16][4] = {
+    {"7.2", "6.5", "15", "13.5"},     {"14.4", "13", "30", "27"},
+    {"21.7", "19.5", "45", "40.5"},   {"28.99", "26", "60", "54"},
+    {"43.3", "39", "90", "81"},       {"57.8", "52", "120", "108"},
+    {"65", "58.5", "135", "121.5"},   {"72.2", "65", "150", "135"},
+    {"14.44", "13", "30", "27"},      {"28.88", "26", "60", "54"},
+    {"43.33", "39", "90", "81"},      {"57.77", "52", "120", "108"},
+    {"86.66", "78", "180", "162"},    {"115.56", "104", "240", "216"},
+    {"130", "117", "270", "243"},     {"144.44", "130", "300", "270"},
+};
+
+// WMM burst and TXOP limits that go with a wireless mode (microseconds).
+void add_wmm_limits(std::string& text, bool is_11b)
+{
+    const std::string_view ac3 = is_11b ? "6016" : "3008";
+    const std::string_view ac4 = is_11b ? "3264" : "1504";
+    add_line(text, "system:wmmSettings:wmmApEdcaSettingTable:wlan0:3:wmmApEdcaMaxBurst", ac3);
+    add_line(text, "system:wmmSettings:wmmApEdcaSettingTable:wlan0:4:wmmApEdcaMaxBurst", ac4);
+    add_line(text, "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:3:wmmStaEdcaTxopLimit", ac3);
+    add_line(text, "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:4:wmmStaEdcaTxopLimit", ac4);
+}
+
+bool is_11n(std::string_view mode) { return mode == "2" || mode == "4"; }
+
+// The list for `mode` at the stored width, printing why there is none.
+// `read_failed` tells a store error apart from an absent list.
+std::optional<std::string> channel_list_for(std::string_view mode, bool& read_failed)
+{
+    read_failed = false;
+    auto width = read_one(wlan_key("channelWidth"));
+    if (!width || width->empty())
+        return std::nullopt;
+    const ChannelListKey k = channel_list_key(mode, *width);
+    if (k.choice == ListChoice::none)
+        return std::nullopt;
+    if (k.choice == ListChoice::list_if_40MHz && is_supported_40MHz_channel(0) != 1) {
+        say("no channel is available for the current channel-width");
+        return std::nullopt;
+    }
+    auto list = read_token(k.key);
+    read_failed = !list;
+    return list;
+}
+
+}  // namespace
+
+// ---- pure parts ------------------------------------------------------------
+
+ChannelListKey channel_list_key(std::string_view mode, std::string_view width)
+{
+    if (mode == "0")
+        return {ListChoice::list, "system:monitor:channel20MHz:11b"};
+    if (mode == "1")
+        return {ListChoice::list, "system:monitor:channel20MHz:11bg"};
+    if (mode == "2" && width == "0")
+        return {ListChoice::list, "system:monitor:channel20MHz:11ng"};
+    if (mode == "2" && (width == "1" || width == "2"))
+        return {ListChoice::list_if_40MHz, "system:monitor:channel40MHz:11ng"};
+    return {ListChoice::none, {}};
+}
+
+std::optional<std::string> match_channel(std::string_view list, std::string_view arg)
+{
+    for (int i = 1, n = shell::get_colon_tokens(list); i <= n; ++i) {
+        auto entry = shell::get_colon_token(list, i);
+        if (!entry)
+            break;
+        if (*entry == "Auto") {
+            if (arg == "auto")
+                return std::string("0");
+            continue;
+        }
+        if (std::string_view(*entry).substr(0, entry->find('/')) == arg)
+            return std::string(arg);
+    }
+    return std::nullopt;
+}
+
+bool channel_in_list(std::string_view list, std::string_view channel)
+{
+    if (channel == "0")
+        return true;
+    return list.find(";" + std::string(channel) + "/") != std::string_view::npos;
+}
+
+int mcs_column(std::string_view width, std::string_view guard_interval)
+{
+    const int gi = guard_interval == "0" ? 0 : guard_interval == "800" ? 1 : -1;
+    if (gi < 0)
+        return -1;
+    if (width == "0")
+        return gi;
+    if (width == "1" || width == "2")
+        return 2 + gi;
+    return -1;
+}
+
+std::string_view mcs_rate_text(int index, int column) { return kMcsRates[index][column]; }
+
+// ---- helpers on the store --------------------------------------------------
+
+int is_supported_40MHz_channel(int radio)
+{
+    auto country = read_one("system:basicSettings:sysCountryRegion");
+    if (!country || country->empty())
+        return 0;
+    auto allowed = read_one("system:monitor:40MhzSupport:wlan" + std::to_string(radio) + ":" + *country);
+    return allowed && *allowed == "yes" ? 1 : 0;
+}
+
+std::optional<std::string> get_channel_list(int radio)
+{
+    if (radio != 0)
+        return std::nullopt;
+    auto mode = read_one(wlan_key("operateMode"));
+    if (!mode || mode->empty())
+        return std::nullopt;
+    bool read_failed = false;
+    auto list = channel_list_for(*mode, read_failed);
+    if (list && list->empty()) {
+        say(kNoChannelForMode);
+        return std::nullopt;
+    }
+    return list;
+}
+
+int valid_channel(int radio, std::string_view mode)
+{
+    if (radio != 0)
+        return -1;
+    bool read_failed = false;
+    auto list = channel_list_for(mode, read_failed);
+    if (read_failed)
+        return -1;
+    if (!list)
+        return 0;
+    if (list->empty()) {
+        say(kNoChannelForMode);
+        return 1;
+    }
+    auto channel = read_one(wlan_key("channel"));
+    if (!channel || channel->empty())
+        return -1;
+    return channel_in_list(*list, *channel) ? 1 : 0;
+}
+
+void rate(int radio)
+{
+    auto mode = read_one(wlan_key("operateMode"));
+    if (radio != 0 || !mode)
+        return;
+    if (*mode != "0" && *mode != "1") {
+        say(kNoRateIn11ng);
+        return;
+    }
+    // The 11bg list breaks its line after the ninth choice.
+    int shown = 0;
+    for (const DataRate& r : kRates) {
+        if (*mode == "0" && !r.in_11b)
+            continue;
+        std::fputs(shown++ == 9 ? "\n\t" : "\t", stdout);
+        std::fwrite(r.word.data(), 1, r.word.size(), stdout);
+    }
+    std::putchar('\n');
+}
+
+void show_mcsrate(int radio)
+{
+    if (radio != 0)
+        return;
+    auto width = read_one(wlan_key("channelWidth"));
+    auto gi = read_one(wlan_key("guardInterval"));
+    auto mode = read_one(wlan_key("operateMode"));
+    if (!width || !gi || !mode || width->empty() || gi->empty() || mode->empty())
+        return;
+    if (*width == "0" && (*mode == "0" || *mode == "1")) {
+        say(" mcs rate is not available in 11b or 11bg mode");
+        return;
+    }
+    const int column = mcs_column(*width, *gi);
+    if (column < 0)
+        return;
+    std::printf("\n\tbest\n");
+    for (int i = 0; i < 16; ++i) {
+        const std::string_view r = mcs_rate_text(i, column);
+        std::printf("\t%d\t%.*s Mbps\n", i, static_cast<int>(r.size()), r.data());
+    }
+    std::printf("\n");
+}
+
+// ---- handlers ---------------------------------------------------------------
+
+void config_wlan_radio(std::string& cmd)
+{
+    auto arg = argument_or_usage(cmd, kArg, "config interface wlan 2.4GHz radio");
+    if (!arg)
+        return;
+    auto schedule = read_one(kScheduleKey, kErrTight);
+    if (!schedule)
+        return;
+    if (*schedule == "1") {
+        say("\nDisable wireless schedularstatus before configuring the radio status ");
+        return;
+    }
+    auto code = parse_choice(*arg, kEnableDisable, "enter a valid option");
+    if (!code)
+        return;
+    auto current = read_one(wlan_key("radioStatus"), kErrTight);
+    if (!current)
+        return;
+    if (*current == "0" && *code == "0") {
+        say("radio is already disabled");
+        return;
+    }
+    write_and_save(wlan_key("radioStatus"), *code, kErrTight);
+}
+
+void config_wlan_mode(std::string& cmd)
+{
+    if (!pass_gates(cmd, kRadioGate))
+        return;
+    auto arg = argument(cmd, kArg);
+    if (!arg) {
+        say("11b\t11bg\t11ng");
+        return;
+    }
+    auto rate_now = read_one(wlan_key("dataRate"));
+    if (!rate_now)
+        return;
+    auto schedule = read_one(kScheduleKey);
+    if (!schedule)
+        return;
+    if (*schedule == "1") {
+        say("\nDisable wireless schedular status before configuring the mode ");
+        return;
+    }
+    static constexpr Choice modes[] = {{"11b", "0"}, {"11bg", "1"}, {"11ng", "2"}};
+    auto code = parse_choice(*arg, modes, "enter a valid option");
+    if (!code)
+        return;
+    std::string text;
+    add_line(text, wlan_key("operateMode"), *code);
+    if (*code == "0") {
+        const int r = checked_int(*rate_now);
+        if (r != 0 && r != 2 && r != 4 && r != 11 && r != 22)
+            add_line(text, wlan_key("dataRate"), "0");  // not an 11b rate
+    } else if (shell::APMODE != "5" && valid_channel(0, *code) == 0) {
+        add_line(text, wlan_key("channel"), "0");
+        say("channel changes to auto");
+    }
+    add_wmm_limits(text, *code == "0");
+    if (*code != "2")
+        add_line(text, wlan_key("channelWidth"), "0");
+    if (store_set_buffer(text))
+        store_save();
+}
+
+void config_wlan_operation_mode(std::string& cmd)
+{
+    if (!pass_gates(cmd, kRadioGate))
+        return;
+    auto arg = argument(cmd, kArg);
+    if (!arg) {
+        say("\tap\tclient\tp2p\tp2p-ap\tp2mp\tp2mp-ap");
+        return;
+    }
+    static constexpr Choice modes[] = {{"ap", "0"},     {"p2p", "1"},  {"p2p-ap", "2"},
+                                       {"p2mp", "4"},   {"p2mp-ap", "3"}, {"client", "5"}};
+    auto code = parse_choice(*arg, modes, "enter a valid option");
+    if (!code)
+        return;
+    const bool in_client = shell::APMODE == "5";
+    if (*code == "5" && in_client)
+        return;
+    if (*code == "5" || (*code == "0" && in_client)) {
+        if (!confirm_reboot("Changes will be applied only after rebooting"))
+            return;
+    }
+    auto channel = read_one(wlan_key("channel"));
+    if (!channel)
+        return;
+    if (*channel == "0" && *code != "0" && *code != "5") {
+        say("ERROR: as channel is set to 'auto', only 'ap/client' mode is allowed as operation-mode");
+        return;
+    }
+    write_and_save(wlan_key("apMode"), *code);
+    // Client mode is entered and left only through a restart, also when
+    // the write failed.
+    if (*code == "5" || in_client)
+        reboot_device();
+}
+
+void config_wlan_channel(std::string& cmd)
+{
+    if (!pass_gates(cmd, kClientGate | kRadioGate))
+        return;
+    auto arg = argument(cmd, kArg);
+    if (!arg) {
+        auto list = get_channel_list(0);
+        if (!list)
+            return;
+        const bool auto_allowed = check_apmode(0) == 1;
+        for (int i = 1, n = shell::get_colon_tokens(*list); i <= n; ++i) {
+            auto entry = shell::get_colon_token(*list, i);
+            if (!entry)
+                break;
+            if (*entry != "Auto")
+                std::printf("\t%s\n", entry->c_str());
+            else if (auto_allowed)
+                std::printf("\tauto\n");
+        }
+        return;
+    }
+    if (*arg == "auto") {
+        if (check_apmode(0) != 1) {
+            say("ERROR: channel 'auto' not allowed when AP is operating in p2p, p2p-ap, p2mp or "
+                "p2mp-ap mode");
+            return;
+        }
+    } else {
+        const int n = checked_int(*arg);
+        if (n < 0 || n >= 170) {
+            say("enter a valid value");
+            return;
+        }
+        if (n >= 15) {  // 2.4 GHz channels are 1 to 14
+            say("Enter a valid value");
+            return;
+        }
+    }
+    auto list = get_channel_list(0);
+    if (!list)
+        return;
+    auto code = match_channel(*list, *arg);
+    if (!code) {
+        say("enter valid value");
+        return;
+    }
+    write_and_save(wlan_key("channel"), *code);
+}
+
+void config_wlan_channelwidth(std::string& cmd)
+{
+    if (!pass_gates(cmd, kClientGate | kRadioGate | kLegacyGate))
+        return;
+    auto arg = argument(cmd, kArg);
+    if (!arg) {
+        auto mode = read_one(wlan_key("operateMode"));
+        if (!mode)
+            return;
+        const bool wide = is_11n(*mode) && is_supported_40MHz_channel(0) == 1;
+        say(wide ? "\t20\t40\tdynamic" : "\t20");
+        return;
+    }
+    static constexpr Choice widths[] = {{"20", "0"}, {"40", "1"}, {"dynamic", "2"}};
+    auto code = parse_choice(*arg, widths, "enter a valid option");
+    if (!code)
+        return;
+    auto mode = read_one(wlan_key("operateMode"));
+    if (!mode)
+        return;
+    if (*code != "0") {
+        if (*mode == "0" || *mode == "1" || *mode == "3") {
+            say("error: channelwidth 40MHz and dynamic 20/40 are not allowed in wlan-mode 11b,11bg "
+                "and 11a");
+            return;
+        }
+        if (!is_11n(*mode))
+            return;  // no mode stored: nothing to decide from
+        if (is_supported_40MHz_channel(0) != 1) {
+            say("error: channelwidth static 40MHz and dynamic 20/40 is not supported");
+            return;
+        }
+    }
+    std::string text;
+    add_line(text, wlan_key("channelWidth"), *code);
+    if (store_set_buffer(text))
+        store_save();
+}
+
+void config_wlan_rate(std::string& cmd)
+{
+    if (!pass_gates(cmd, kClientGate | kRadioGate))
+        return;
+    auto arg = argument(cmd, kArg);
+    if (!arg) {
+        rate(0);
+        return;
+    }
+    auto mode = read_one(wlan_key("operateMode"));
+    if (!mode)
+        return;
+    if (*mode != "0" && *mode != "1") {
+        say(kNoRateIn11ng);
+        return;
+    }
+    for (const DataRate& r : kRates) {
+        if (r.word == *arg && (r.in_11b || *mode == "1")) {
+            write_and_save(wlan_key("dataRate"), r.code);
+            return;
+        }
+    }
+    say("enter a valid value");
+}
+
+void config_wlan_mcsrate(std::string& cmd)
+{
+    static constexpr std::string_view path = "config interface wlan 2.4GHz mcsrate";
+    if (!pass_gates(cmd, kClientGate | kRadioGate))
+        return;
+    auto arg = argument(cmd, kArg);
+    if (!arg) {
+        shell::help(path);
+        std::fputs("\tIndex\tData-rate", stdout);
+        show_mcsrate(0);
+        return;
+    }
+    const bool best = *arg == "best";
+    const int index = best ? 99 : checked_int(*arg);
+    if ((index < 0 || index > 15) && index != 99) {
+        say("enter a valid value");
+        return;
+    }
+    auto mode = read_token(wlan_key("operateMode"));
+    if (!mode)
+        return;
+    if (*mode != "2") {
+        say("Mcsrate is not applicable to the present mode");
+        return;
+    }
+    write_and_save(wlan_key("mcsRate"), best ? std::string_view("99") : std::string_view(*arg));
+}
+
+namespace {
+
+constexpr Choice kAntennas[] = {{"external", "1"}, {"internal", "0"}};
+
+constexpr Setting kCountryIE{
+    .path = "config interface wlan 2.4GHz 11dSupport",
+    .token = kArg,
+    .gates = kClientGate | kRadioGate,
+    .choices = kEnableDisable,
+    .low = 0,
+    .high = 0,
+    .refusal = "enter a valid option",
+    .key = "system:wlanSettings:wlanSettingTable:wlan0:11dSupport",
+};
+
+constexpr Setting kAntenna{
+    .path = "config interface wlan 2.4GHz antenna",
+    .token = kArg,
+    .gates = kRadioGate,
+    .choices = kAntennas,
+    .low = 0,
+    .high = 0,
+    .refusal = "error: Enter a valid option",
+    .key = "system:wlanSettings:wlanSettingTable:wlan0:antenna",
+    .form = kErrSpaced,
+};
+
+}  // namespace
+
+void config_wlan_countryIE(std::string& cmd) { apply_setting(kCountryIE, cmd); }
+void config_wlan_antenna(std::string& cmd) { apply_setting(kAntenna, cmd); }
+
+}  // namespace commands
