@@ -5,12 +5,21 @@
 //
 // Return values follow the store's convention: 0 on success, non-zero on
 // failure (2 where memory ran out). Callers test the error text, not the code.
+// Transport failures arrive as error texts beginning with a letter; the
+// daemon's own errors begin with their decimal number.
+//
+// Nothing here prints: failures only reach the caller's error text (the
+// encryption calls excepted, which report system errors as the shell does).
+// A daemon that drops the connection never raises SIGPIPE in the caller.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dbcom {
 
@@ -21,24 +30,88 @@ struct HandleDeleter {
 };
 using HandlePtr = std::unique_ptr<Handle, HandleDeleter>;
 
-// Opens a handle on the two socket paths (resolved under the device root by
-// the caller). Protocol 1 is UNIX stream. Null on a bad argument.
-HandlePtr dbcom_init(std::string_view get_name, std::string_view set_name, int protocol);
+// How long a transaction waits for each reply message.
+inline constexpr std::chrono::milliseconds kReplyWait = std::chrono::seconds(1000);
 
+// Opens a handle on the two server names; nothing is connected yet. Protocol
+// 1 is UNIX stream (names are socket paths, resolved under the device root by
+// the caller; an empty name means the device's /tmp/confd_get or
+// /tmp/confd_set), 2 UNIX datagram, 3 IPv4 stream and 4 IPv4 datagram
+// ("host:port"). Null, with a message on standard error, on an unknown
+// protocol or a missing name.
+HandlePtr dbcom_init(std::string_view get_name, std::string_view set_name, int protocol,
+                     std::chrono::milliseconds reply_wait = kReplyWait);
+HandlePtr dbcom_init_default();
+// Closes both channels and frees the handle; a null handle is accepted.
+void dbcom_shutdown(HandlePtr& h);
+
+// Section 1 of every request: 1 when the name is 101 characters or longer or
+// holds other than letters, digits, '_' and ':'. The old name is dropped
+// whatever the outcome.
+int dbcom_set_user(Handle* h, std::string_view name);
+// Section 2: 1 unless a dotted IPv4 address; the old one is dropped first.
+int dbcom_set_address(Handle* h, std::string_view address);
+
+enum class ChannelId { set, get };
+
+// Opens one channel; on failure 1 with the reason appended to err.
+int dbcom_connect(Handle* h, ChannelId which, std::string& err);
+void dbcom_close_channel(Handle* h, ChannelId which);
+
+// One exchange: sends every fragment of `payload`, then gathers the reply
+// fragments. Set (3) and save (5) go on the set channel, the rest on the get
+// channel, which is opened on first use and kept open. Reply text is appended
+// to result, diagnostics (flags 0x0007) to err; 0x0001 fails the exchange.
+// A connection the daemon closed is reopened and the request sent once more.
+// On failure the result is cleared, the channel closed, 1 returned.
+int dbcom_do_transaction(Handle* h, std::uint8_t operation, std::uint16_t flags,
+                         std::string_view payload, std::string& result, std::string& err);
+
+// The operations clear result and err on entry (save appends to them); a null
+// handle returns 1 and leaves both as they were. Texts of lines that do not
+// end in a newline get a newline and a NUL on the wire.
 int dbcom_set_one(Handle* h, std::string_view name, std::string_view value, std::string& result,
                   std::string& err);
 int dbcom_set_buffer(Handle* h, std::string_view text, std::string& result, std::string& err);
+// The unescaped value of the first reply line, empty when there is none.
 int dbcom_get_one(Handle* h, std::string_view name, std::string& value, std::string& err);
 int dbcom_getnext_one(Handle* h, std::string_view name, std::string& value, std::string& err);
 int dbcom_get_buffer(Handle* h, std::string_view text, std::string& result, std::string& err);
 int dbcom_getnext_buffer(Handle* h, std::string_view text, std::string& result, std::string& err);
+// The pattern names a subtree ("a:b" or "a:b:*"); arg rides in the flags.
 int dbcom_iterate_buffer(Handle* h, std::string_view pattern, std::uint16_t arg,
                          std::string& result, std::string& err);
 // Appends to result and err rather than replacing them.
 int dbcom_save(Handle* h, std::string& result, std::string& err);
+// Closes both channels; the handle stays usable.
 void dbcom_disconnect(Handle* h);
 
-// Secrets through the device's encryption tool; empty on failure.
+// The structured calls: one record per setting, unescaped.
+struct Setting {
+    std::string name;
+    std::string value;
+};
+
+// Appends one record per reply line of an iterate of `name` to `list`.
+int dbcom_iterate(Handle* h, std::string_view name, std::uint16_t arg, std::vector<Setting>& list,
+                  std::string& err);
+// Calls `fn` once per record of an iterate of `name`.
+int dbcom_iterate_apply(Handle* h, std::string_view name, std::uint16_t arg,
+                        const std::function<void(Setting&&)>& fn, std::string& err);
+// One set of every record; an empty value is sent as "name \n".
+int dbcom_set_list(Handle* h, const std::vector<Setting>& list, std::string& result,
+                   std::string& err);
+// One get of every record's name; each record whose name comes back gets its
+// value. 1 for an empty list.
+int dbcom_get_list(Handle* h, std::vector<Setting>& list, std::string& err);
+// A set over a handle of its own, for callers without one; failures go to
+// the device's system log.
+int dbcom_set_buffer_once(std::string_view get_name, std::string_view set_name,
+                          std::string_view text);
+
+// Secrets through the device's encryption tool (/usr/local/bin/db_enc under
+// the device root) and its exchange file; empty on failure. One call at a
+// time on the whole device: the exchange file is locked while in use.
 std::string db_encrypt(std::string_view text);
 std::string db_decrypt(std::string_view text);
 

@@ -1,0 +1,216 @@
+// Text utilities of the store library. Pure, apart from the two writes to a
+// caller's descriptor.
+#include "text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+
+#include "codec.h"
+#include "sockets.h"
+
+namespace dbcom {
+
+namespace {
+
+std::string vformat(const char* fmt, va_list ap)
+{
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    if (n <= 0)
+        return {};
+    std::string out(std::size_t(n) + 1, '\0');
+    std::vsnprintf(out.data(), out.size(), fmt, ap);
+    out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+void Smartbuf::grow_to(std::size_t cap)
+{
+    cap_ = cap;
+    data_.reserve(cap_);
+}
+
+void Smartbuf::append(const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    vappend(fmt, ap);
+    va_end(ap);
+}
+
+void Smartbuf::vappend(const char* fmt, va_list ap)
+{
+    std::string piece = vformat(fmt, ap);
+    std::size_t cap = cap_;
+    if (data_.size() == cap)
+        cap += 64;
+    while (piece.size() >= cap - data_.size())  // room for the piece and its NUL
+        cap *= 4;
+    grow_to(cap);
+    data_ += piece;
+}
+
+void Smartbuf::append_char(char c)
+{
+    if (data_.size() + 2 >= cap_)
+        grow_to(cap_ + 64);
+    data_ += c;
+}
+
+void Smartbuf::append_bytes(std::string_view bytes)
+{
+    std::size_t cap = cap_;
+    while (data_.size() + bytes.size() > cap)
+        cap *= 4;
+    grow_to(cap);
+    data_ += bytes;
+}
+
+void Smartbuf::append(const Smartbuf& other)
+{
+    grow_to(std::max(cap_, data_.size() + other.size()));
+    data_ += other.data_;
+}
+
+void Smartbuf::prepend(const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    vprepend(fmt, ap);
+    va_end(ap);
+}
+
+void Smartbuf::vprepend(const char* fmt, va_list ap)
+{
+    std::string piece = vformat(fmt, ap);
+    std::size_t cap = data_.size() + 64;
+    while (piece.size() + data_.size() >= cap)
+        cap *= 4;
+    grow_to(std::max(cap, cap_));
+    data_.insert(0, piece);
+}
+
+void Smartbuf::prepend_bytes(std::string_view bytes)
+{
+    std::size_t cap = cap_;
+    while (data_.size() + bytes.size() > cap)
+        cap *= 4;
+    grow_to(cap);
+    data_.insert(0, bytes);
+}
+
+void Smartbuf::prepend(const Smartbuf& other)
+{
+    grow_to(std::max(cap_, data_.size() + other.size()));
+    data_.insert(0, other.data_);
+}
+
+std::string Smartbuf::release() &&
+{
+    std::string out = std::move(data_);
+    *this = Smartbuf();
+    return out;
+}
+
+std::vector<std::string> str_split(char sep, std::string_view text)
+{
+    std::vector<std::string> pieces(1);
+    for (char c : text) {
+        if (c == sep)
+            pieces.emplace_back();
+        else
+            pieces.back() += c;
+    }
+    return pieces;
+}
+
+std::string str_join(char sep, const std::vector<std::string>& pieces)
+{
+    if (pieces.empty())
+        return {};
+    if (sep == '\0')
+        return pieces.front();
+    std::string out = pieces.front();
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        out += sep;
+        out += pieces[i];
+    }
+    return out;
+}
+
+std::string str_lower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+namespace {
+
+void skip_blanks(std::string_view t, std::size_t& i)
+{
+    while (i < t.size() && t[i] == ' ')
+        ++i;
+}
+
+std::optional<long> number(std::string_view t, std::size_t& i)
+{
+    skip_blanks(t, i);
+    if (i >= t.size() || !std::isdigit(static_cast<unsigned char>(t[i])))
+        return std::nullopt;
+    long v = 0;
+    for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i) {
+        if (v > (LONG_MAX - 9) / 10)
+            return std::nullopt;
+        v = v * 10 + (t[i] - '0');
+    }
+    skip_blanks(t, i);
+    return v;
+}
+
+}  // namespace
+
+RangeItem parse_range(std::string_view t, std::size_t i)
+{
+    RangeItem r;
+    auto low = number(t, i);
+    if (!low)
+        return r;
+    auto high = low;
+    if (i < t.size() && t[i] == '-') {
+        ++i;
+        high = number(t, i);
+        if (!high)
+            return r;
+    }
+    if (i < t.size() && t[i] != ',')
+        return r;
+    r.low = *low;
+    r.high = *high;
+    if (i < t.size())
+        r.next = i + 1;
+    return r;
+}
+
+long fd_puts(int fd, std::string_view text)
+{
+    return write_all(fd, as_bytes(text)) ? long(text.size()) : -1;
+}
+
+long fd_printf(int fd, const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    std::string text = vformat(fmt, ap);
+    va_end(ap);
+    return fd_puts(fd, text);
+}
+
+}  // namespace dbcom

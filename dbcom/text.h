@@ -1,0 +1,65 @@
+// Small text utilities of the store library: a growable buffer with the
+// device's growth steps, splitting and joining at a separator, lowering, the
+// range-list reader, and writes of text to a descriptor. Value types only:
+// nothing here hands out memory to free.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dbcom {
+
+// A text that grows in the store's steps: 64 bytes at first, +64 when full,
+// x4 when a formatted piece does not fit. The formatted appends keep it
+// NUL-terminated; the byte appends do not need to (std::string is).
+class Smartbuf {
+public:
+    Smartbuf() { data_.reserve(cap_); }
+
+    void append(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    void vappend(const char* fmt, va_list ap) __attribute__((format(printf, 2, 0)));
+    void append_char(char c);
+    void append_bytes(std::string_view bytes);
+    void append(const Smartbuf& other);
+    void prepend(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    void vprepend(const char* fmt, va_list ap) __attribute__((format(printf, 2, 0)));
+    void prepend_bytes(std::string_view bytes);
+    void prepend(const Smartbuf& other);
+
+    std::string_view view() const { return data_; }
+    std::size_t size() const { return data_.size(); }
+    std::size_t capacity() const { return cap_; }
+    // The bytes, or empty when there are none (convert_smartbuf_to_buf).
+    std::string release() &&;
+
+private:
+    void grow_to(std::size_t cap);
+    std::string data_;
+    std::size_t cap_ = 64;
+};
+
+// Pieces between every `sep`; empty pieces kept, a final piece always there.
+std::vector<std::string> str_split(char sep, std::string_view text);
+// Pieces joined by `sep`; with sep '\0' the first piece alone.
+std::string str_join(char sep, const std::vector<std::string>& pieces);
+std::string str_lower(std::string_view text);
+
+// One item of a list such as "1,3-5, 7": the low and high bound (equal for a
+// single number) and where the next item starts, empty at the end. A
+// malformed item gives low = high = -1 and no next.
+struct RangeItem {
+    long low = -1;
+    long high = -1;
+    std::optional<std::size_t> next;
+};
+RangeItem parse_range(std::string_view text, std::size_t pos = 0);
+
+// Writes text to a descriptor (without NUL); the result of the write.
+long fd_puts(int fd, std::string_view text);
+long fd_printf(int fd, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace dbcom
