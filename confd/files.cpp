@@ -1,0 +1,100 @@
+// Whole-file reads, atomic replacement and the device log.
+#include "files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "device_root.h"
+#include "fd.h"
+
+namespace lx {
+
+namespace {
+
+// write() may be cut short or interrupted: go on until all is written.
+bool write_all(int fd, std::string_view s)
+{
+    while (!s.empty()) {
+        ssize_t n = ::write(fd, s.data(), s.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        s.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+
+std::string dir_of(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::optional<std::string> read_file(const std::string& path)
+{
+    dbcom::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        return std::nullopt;
+    std::string out;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return out;
+        out.append(buf, std::size_t(n));
+    }
+}
+
+bool write_file_atomic(const std::string& path, std::string_view content, unsigned mode)
+{
+    std::string tmp = path + ".XXXXXX";
+    int raw = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (raw < 0)
+        return false;
+    dbcom::Fd fd(raw);
+    bool ok = ::fchmod(fd.get(), mode) == 0 && write_all(fd.get(), content) && ::fsync(fd.get()) == 0;
+    fd.reset();
+    if (ok)
+        ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The rename itself is durable only once the directory is.
+    dbcom::Fd dir(::open(dir_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir && ::fsync(dir.get()) == 0;
+}
+
+void device_log(std::string_view tag, std::string_view text)
+{
+    const std::string path = device_path("/var/log/messages");
+    dbcom::Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640));
+    if (!fd)
+        return;
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%b %e %H:%M:%S", &tm);
+    std::string line = stamp;
+    line += " lumbrix ";
+    line += tag;
+    line += '[' + std::to_string(::getpid()) + "]: ";
+    for (char c : text)
+        line += (c == '\n' || c == '\r') ? ' ' : c;  // one entry, one line
+    line += '\n';
+    write_all(fd.get(), line);
+}
+
+}  // namespace lx

@@ -1,0 +1,26 @@
+// File edge shared by the daemon and the device utilities: whole-file reads,
+// the durable atomic replacement of a configuration file, and the device's
+// system log (var/log/messages).
+//
+// Paths are taken as given; callers resolve them under the device root.
+// Nothing here logs a value it was handed: callers mask secrets first.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lx {
+
+std::optional<std::string> read_file(const std::string& path);
+
+// Replaces `path` so that a crash at any instant leaves either the old file
+// or the new one whole: a temporary file in the same directory, fsync,
+// rename over the target, fsync of the directory. False on any failure, the
+// target untouched then.
+bool write_file_atomic(const std::string& path, std::string_view content, unsigned mode = 0644);
+
+// Appends "Mon dd hh:mm:ss lumbrix TAG[pid]: TEXT" to the device log.
+void device_log(std::string_view tag, std::string_view text);
+
+}  // namespace lx

@@ -1,0 +1,59 @@
+// confd: the configuration daemon of the device root named by LUMBRIX_ROOT.
+// Serves tmp/confd_get and tmp/confd_set in the foreground until SIGTERM;
+// loads var/config (the factory file where there is none) and the device's
+// fixed facts from etc/device-info. Writes its pid to var/run/confd.pid so
+// that the device's reboot utility can find it.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "codec.h"
+#include "device_root.h"
+#include "files.h"
+#include "server.h"
+#include "service.h"
+
+namespace {
+
+std::vector<std::pair<std::string, std::string>> read_facts(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::string>> facts;
+    const std::string text = lx::read_file(path).value_or("");
+    for (std::string_view l : confd::request_lines(text))
+        if (auto p = confd::split_line(l); !p.name.empty() && !p.value.empty())
+            facts.emplace_back(std::move(p.name), std::move(p.value));
+    return facts;
+}
+
+}  // namespace
+
+int main()
+{
+    const std::string get_path = lx::device_path("/tmp/confd_get");
+    const std::string set_path = lx::device_path("/tmp/confd_set");
+    const std::string pid_path = lx::device_path("/var/run/confd.pid");
+
+    confd::Service svc(lx::device_path("/var/config"), lx::device_path("/etc/default-config"),
+                       read_facts(lx::device_path("/etc/device-info")));
+    svc.boot();
+
+    dbcom::Fd get_fd = confd::listen_unix(get_path);
+    dbcom::Fd set_fd = confd::listen_unix(set_path);
+    if (!get_fd || !set_fd) {
+        std::perror("confd: cannot listen");
+        return 1;
+    }
+    lx::write_file_atomic(pid_path, std::to_string(::getpid()) + "\n", 0644);
+    lx::device_log("confd", "started");
+
+    int rc = confd::serve(svc, std::move(get_fd), std::move(set_fd));
+
+    ::unlink(get_path.c_str());
+    ::unlink(set_path.c_str());
+    ::unlink(pid_path.c_str());
+    lx::device_log("confd", "stopped");
+    return rc;
+}

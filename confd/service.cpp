@@ -1,0 +1,186 @@
+// Request handling over the running configuration and the monitor keys.
+#include "service.h"
+
+#include <algorithm>
+
+#include "codec.h"
+#include "files.h"
+#include "settings.h"
+
+namespace confd {
+
+namespace {
+
+constexpr int kErrRefused = 0;
+
+// Names in a request payload: one escaped name per line.
+template <typename F>
+void for_each_name(std::string_view text, F&& f)
+{
+    for (std::string_view l : request_lines(text)) {
+        LineParts p = split_line(l);
+        if (!p.name.empty())
+            f(p.name);
+    }
+}
+
+bool under(std::string_view key, std::string_view prefix)
+{
+    return key.starts_with(prefix) && (key.size() == prefix.size() || key[prefix.size()] == ':');
+}
+
+std::string setting_line(std::string_view k, std::string_view v)
+{
+    return dbcom::escape_name(k) + ' ' + dbcom::escape_value(v) + '\n';
+}
+
+}  // namespace
+
+Reply error_reply(int number) { return {dbcom::kFlagFailed, std::to_string(number)}; }
+
+Service::Service(std::string config_path, std::string factory_path,
+                 std::vector<std::pair<std::string, std::string>> facts)
+    : config_path_(std::move(config_path)),
+      factory_path_(std::move(factory_path)),
+      monitor_(std::move(facts)),
+      start_(std::chrono::steady_clock::now())
+{
+}
+
+void Service::boot()
+{
+    settings_ = Settings();
+    std::vector<std::string> problems;
+    if (auto factory = lx::read_file(factory_path_))
+        settings_.overlay(*factory, problems);
+    if (auto cfg = lx::read_file(config_path_))
+        settings_.overlay(*cfg, problems);
+    for (const std::string& p : problems)
+        lx::device_log("confd", "configuration " + p);
+}
+
+double Service::uptime() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+const std::vector<MonitorLine>& Service::monitor_lines()
+{
+    if (!snapshot_valid_) {
+        const double t = uptime();
+        monitor_.advance(settings_, t);
+        snapshot_ = monitor_.snapshot(settings_, t);
+        snapshot_valid_ = true;
+    }
+    return snapshot_;
+}
+
+Reply Service::handle(Channel ch, std::uint8_t op, std::string_view text)
+{
+    snapshot_valid_ = false;
+    const bool get_ops = op == dbcom::kOpGet || op == dbcom::kOpGetNext || op == dbcom::kOpIterate;
+    const bool set_ops = op == dbcom::kOpSet || op == dbcom::kOpSave;
+    if ((ch == Channel::get && !get_ops) || (ch == Channel::set && !set_ops))
+        return error_reply(kErrRefused);
+    switch (op) {
+    case dbcom::kOpGet:
+        return get(text);
+    case dbcom::kOpGetNext:
+        return get_next(text);
+    case dbcom::kOpIterate:
+        return iterate(text);
+    case dbcom::kOpSet:
+        return set(text);
+    default:
+        return save();
+    }
+}
+
+Reply Service::get(std::string_view text)
+{
+    Reply r;
+    for_each_name(text, [&](const std::string& name) {
+        if (!name.starts_with(kMonitorPrefix)) {
+            std::string_view v = settings_.value(name);
+            if (!v.empty())
+                r.payload += setting_line(name, v);
+            return;
+        }
+        const auto& lines = monitor_lines();
+        auto it = std::find_if(lines.begin(), lines.end(), [&](const MonitorLine& l) { return l.key == name; });
+        if (it == lines.end())
+            return;
+        r.payload += it->text;
+        if (it->member)
+            for (++it; it != lines.end() && under(it->key, name); ++it)
+                r.payload += it->text;
+    });
+    return r;
+}
+
+Reply Service::get_next(std::string_view text)
+{
+    Reply r;
+    for_each_name(text, [&](const std::string& name) {
+        const auto& all = settings_.all();
+        const std::string* best_key = nullptr;
+        std::string best_text;
+        for (auto it = all.upper_bound(name); it != all.end(); ++it)
+            if (!it->second.empty()) {
+                best_key = &it->first;
+                best_text = setting_line(it->first, it->second);
+                break;
+            }
+        for (const MonitorLine& l : monitor_lines())
+            if (l.key > name && (!best_key || l.key < *best_key)) {
+                best_key = &l.key;
+                best_text = l.text;
+            }
+        r.payload += best_text;
+    });
+    return r;
+}
+
+Reply Service::iterate(std::string_view text)
+{
+    const auto lines = request_lines(text);
+    std::string prefix = lines.empty() ? std::string() : split_line(lines.front()).name;
+    if (prefix.ends_with(":*"))
+        prefix.resize(prefix.size() - 2);
+    Reply r;
+    if (prefix.empty())
+        return r;
+    const auto& all = settings_.all();
+    for (auto it = all.lower_bound(prefix); it != all.end() && it->first.starts_with(prefix); ++it)
+        if (under(it->first, prefix) && !it->second.empty())
+            r.payload += setting_line(it->first, it->second);
+    if (under(prefix, "system:monitor") || std::string_view(kMonitorPrefix).starts_with(prefix + ":"))
+        for (const MonitorLine& l : monitor_lines())
+            if (under(l.key, prefix))
+                r.payload += l.text;
+    return r;
+}
+
+Reply Service::set(std::string_view text)
+{
+    Settings::Outcome out = settings_.apply(text);
+    if (out.error)
+        return error_reply(*out.error);
+    for (const Change& c : out.changes) {
+        const std::string shown = c.secret ? std::string("********") : c.value.empty() ? std::string("(removed)") : c.value;
+        lx::device_log("confd", "set " + c.key + " " + shown);
+    }
+    return {};
+}
+
+Reply Service::save()
+{
+    if (!lx::write_file_atomic(config_path_, settings_.serialize(), 0600)) {
+        lx::device_log("confd", "saving the configuration failed");
+        return error_reply(kErrRefused);
+    }
+    lx::device_log("confd", "configuration saved");
+    return {};
+}
+
+}  // namespace confd

@@ -1,0 +1,69 @@
+// The daemon's answers: one request in, one reply out, as the wire contract
+// requires. Get, get-next and iterate are served on the get channel, set and
+// save on the set channel. A set is applied all-or-nothing and logged with
+// secrets masked; save makes var/config durable.
+//
+// Reply conventions of this daemon:
+//  - get: one line per name that holds a value; a name that is unknown or
+//    holds nothing gets no line (the shell reads that as "no value"). A list
+//    member's line is followed by its field lines.
+//  - get-next: the first name after the given one in key order, with its
+//    value; nothing after the last.
+//  - iterate: every name under the pattern (with or without ":*") that holds
+//    a value. The iterate argument is accepted and does not change the reply.
+//  - errors: flag 0x0001 and the error number in decimal, nothing else.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "monitor.h"
+#include "store.h"
+
+namespace confd {
+
+enum class Channel { get, set };
+
+struct Reply {
+    std::uint16_t flags = 0;
+    std::string payload;
+};
+
+class Service {
+public:
+    // `config_path`: var/config; `factory_path`: etc/default-config.
+    Service(std::string config_path, std::string factory_path,
+            std::vector<std::pair<std::string, std::string>> facts);
+
+    // Loads the configuration as at boot: the built-in defaults, then the
+    // factory file, then var/config. Unsaved changes are dropped.
+    void boot();
+
+    Reply handle(Channel ch, std::uint8_t op, std::string_view text);
+
+    const Settings& settings() const { return settings_; }
+
+private:
+    Reply get(std::string_view text);
+    Reply get_next(std::string_view text);
+    Reply iterate(std::string_view text);
+    Reply set(std::string_view text);
+    Reply save();
+    const std::vector<MonitorLine>& monitor_lines();
+    double uptime() const;
+
+    std::string config_path_, factory_path_;
+    Settings settings_;
+    Monitor monitor_;
+    std::chrono::steady_clock::time_point start_;
+    std::vector<MonitorLine> snapshot_;  // valid for one request
+    bool snapshot_valid_ = false;
+};
+
+Reply error_reply(int number);
+
+}  // namespace confd

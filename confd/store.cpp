@@ -1,0 +1,151 @@
+// Running configuration and the all-or-nothing set.
+#include "store.h"
+
+#include <algorithm>
+
+#include "codec.h"
+#include "settings.h"
+
+namespace confd {
+
+namespace {
+
+constexpr int kErrRefused = 0;  // unknown key, read-only key, or a table full
+
+}  // namespace
+
+std::vector<std::string_view> request_lines(std::string_view text)
+{
+    text = text.substr(0, text.find('\0'));
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;  // an escape pair: the next byte is never a separator
+        } else if (text[i] == '\n') {
+            if (i > start)
+                out.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        out.push_back(text.substr(start));
+    return out;
+}
+
+LineParts split_line(std::string_view line)
+{
+    dbcom::NameValue nv = dbcom::parse_namevalue(line);
+    return {nv.name.value_or(""), nv.value.value_or("")};
+}
+
+Settings::Settings()
+{
+    for (const KeyDef& d : key_defs())
+        values_.emplace(d.key, d.def);
+}
+
+std::string_view Settings::value(std::string_view key) const
+{
+    auto it = values_.find(key);
+    return it == values_.end() ? std::string_view{} : std::string_view(it->second);
+}
+
+// Checks one (key, value) and records it in `staged`; the error number when
+// it is refused.
+std::optional<int> Settings::stage(std::string_view key, std::string_view value, Map& staged) const
+{
+    if (const KeyDef* d = find_key(key)) {
+        if (!valid(*d->type, value))
+            return d->type->error;
+        staged.insert_or_assign(std::string(key), std::string(value));
+        return std::nullopt;
+    }
+    if (const Table* t = find_table_of(key)) {
+        if (!value.empty() && value != "1")
+            return kErrRefused;
+        if (!value.empty() && !values_.contains(key)) {
+            auto first = values_.lower_bound(t->prefix);
+            std::size_t n = 0;
+            for (auto it = first; it != values_.end() && it->first.starts_with(t->prefix); ++it)
+                ++n;
+            if (n >= t->limit)
+                return kErrRefused;
+        }
+        staged.insert_or_assign(std::string(key), std::string(value));
+        return std::nullopt;
+    }
+    return kErrRefused;
+}
+
+Settings::Outcome Settings::apply(std::string_view payload)
+{
+    Outcome out;
+    Map staged;
+    std::vector<std::string> order;
+    for (std::string_view l : request_lines(payload)) {
+        LineParts p = split_line(l);
+        if (p.name.empty())
+            continue;
+        if (auto err = stage(p.name, p.value, staged)) {
+            out.error = err;
+            return out;
+        }
+        if (std::find(order.begin(), order.end(), p.name) == order.end())
+            order.push_back(p.name);
+    }
+
+    // The state the request would leave, checked as a whole.
+    Map next = values_;
+    for (auto& [k, v] : staged) {
+        if (v.empty() && find_table_of(k))
+            next.erase(k);
+        else
+            next.insert_or_assign(k, v);
+    }
+    if (auto err = check_rules(next, order)) {
+        out.error = err;
+        return out;
+    }
+    for (const std::string& k : order) {
+        const std::string& v = staged.at(k);
+        const KeyDef* d = find_key(k);
+        auto cur = values_.find(k);
+        if (cur != values_.end() && cur->second == v)
+            continue;
+        out.changes.push_back({k, v, d && is_secret(*d->type)});
+    }
+    values_ = std::move(next);
+    return out;
+}
+
+void Settings::overlay(std::string_view text, std::vector<std::string>& problems)
+{
+    Map staged;
+    for (std::string_view l : request_lines(text)) {
+        LineParts p = split_line(l);
+        if (!p.name.empty() && stage(p.name, p.value, staged))
+            problems.push_back(p.name + " ignored");
+    }
+    for (auto& [k, v] : staged) {
+        if (v.empty() && find_table_of(k))
+            values_.erase(k);
+        else
+            values_.insert_or_assign(k, v);
+    }
+}
+
+std::string Settings::serialize() const
+{
+    std::string out;
+    out.reserve(values_.size() * 64);
+    for (const auto& [k, v] : values_) {
+        out += dbcom::escape_name(k);
+        out += ' ';
+        out += dbcom::escape_value(v);
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace confd

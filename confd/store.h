@@ -1,0 +1,69 @@
+// The running configuration: one value per known key, plus the entries of
+// the table-like subtrees. A client's set is applied all-or-nothing: every
+// line must name a known key and carry a value of its type, and the state
+// that would result must pass the cross-field rules; otherwise nothing
+// changes and the refusal carries the error number the shell names.
+//
+// Pure: no I/O. The text given to `apply` and `overlay` is untrusted.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace confd {
+
+struct Change {
+    std::string key;
+    std::string value;  // empty: the table entry was removed
+    bool secret = false;
+};
+
+class Settings {
+public:
+    using Map = std::map<std::string, std::string, std::less<>>;
+
+    Settings();  // the built-in defaults
+
+    // The value of a key; empty when the key is unknown or holds nothing.
+    std::string_view value(std::string_view key) const;
+    const Map& all() const { return values_; }
+
+    // Loads a configuration file over the current values. Lines that name
+    // no key or hold a value outside its type are skipped and described in
+    // `problems`, so that one bad line never costs the rest of the file.
+    void overlay(std::string_view file_text, std::vector<std::string>& problems);
+
+    struct Outcome {
+        std::optional<int> error;  // set when refused
+        std::vector<Change> changes;
+    };
+    // One set request: lines of escaped "name value".
+    Outcome apply(std::string_view payload);
+
+    // The file form: one escaped "key value" line per setting, in key order.
+    std::string serialize() const;
+
+private:
+    std::optional<int> stage(std::string_view key, std::string_view value, Map& staged) const;
+    Map values_;
+};
+
+// The lines of a request payload: split at each newline that no backslash
+// escapes; the text ends at a NUL. Empty lines are dropped.
+std::vector<std::string_view> request_lines(std::string_view text);
+
+// The name of one request line with its escaping removed, and its value
+// (empty when the line has none).
+struct LineParts {
+    std::string name, value;
+};
+LineParts split_line(std::string_view line);
+
+// The cross-field rules over the state a set would leave, for the keys it
+// touches. Returns the error number of the first rule broken.
+std::optional<int> check_rules(const Settings::Map& state, const std::vector<std::string>& touched);
+
+}  // namespace confd
