@@ -59,7 +59,6 @@ void config_syslog_ip(std::string& cmd) { not_available(cmd); }
 void config_syslog_port(std::string& cmd) { not_available(cmd); }
 void config_syslog_status(std::string& cmd) { not_available(cmd); }
 void config_telnet(std::string& cmd) { not_available(cmd); }
-void config_timeout(std::string& cmd) { not_available(cmd); }
 void config_timezone(std::string& cmd) { not_available(cmd); }
 void config_vlan_managementvlan(std::string& cmd) { not_available(cmd); }
 void config_vlan_untaggedvlan(std::string& cmd) { not_available(cmd); }

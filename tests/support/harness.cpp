@@ -83,15 +83,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& root, const
         ::dup2(out_fd, 1);
         ::dup2(out_fd, 2);
     }
-    ::setenv("LUMBRIX_ROOT", root.c_str(), 1);
-    for (const std::string& e : env)
-        ::putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    std::_Exit(127);
+    exec_program(argv, root, env);
 }
 
 int wait_status(pid_t pid)
@@ -107,6 +99,20 @@ int wait_status(pid_t pid)
 }
 
 }  // namespace
+
+void exec_program(const std::vector<std::string>& argv, const std::string& root, const std::vector<std::string>& env)
+{
+    if (!root.empty())
+        ::setenv("LUMBRIX_ROOT", root.c_str(), 1);
+    for (const std::string& e : env)
+        ::putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    std::_Exit(127);
+}
 
 Daemon::Daemon(const TempRoot& root) : root_(root) { start(); }
 

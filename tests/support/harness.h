@@ -12,6 +12,11 @@ namespace lxtest {
 
 std::string bin(const std::string& name);  // path of a built binary
 
+// In a forked child: sets LUMBRIX_ROOT (unless empty) and the extra
+// "NAME=value" entries, then runs argv; never returns.
+[[noreturn]] void exec_program(const std::vector<std::string>& argv, const std::string& root,
+                               const std::vector<std::string>& env);
+
 // A fresh device root under /tmp (short: socket paths are limited), removed
 // with everything in it when the object goes.
 class TempRoot {

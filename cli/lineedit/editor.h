@@ -1,0 +1,156 @@
+// The editing core: one line buffer with cursor and mark, the kill buffer,
+// the repeat count, the two key tables and everything they do, drawn on an
+// 80-column terminal that can only move back with backspace and carriage
+// return. Pure: keys come from a KeyIo and display bytes go back to it, so
+// the core runs the same on a terminal and in a test. It never touches the
+// terminal's modes and never sends signals; it reports what ended the line.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "complete.h"
+#include "history.h"
+
+namespace lineedit {
+
+// Where the core's bytes come from and go to.
+class KeyIo {
+public:
+    virtual ~KeyIo() = default;
+    // The next key byte, or nothing when input has ended (end of file, a
+    // failed read, the inactivity time-out).
+    virtual std::optional<unsigned char> key() = 0;
+    virtual void write(std::string_view bytes) = 0;
+};
+
+// The terminal's own editing characters; nothing when disabled there.
+struct SpecialChars {
+    std::optional<unsigned char> erase, kill, eof, intr, quit;
+};
+
+enum class Outcome {
+    line,       // a line was accepted
+    end,        // end of input: the end-of-file character on an empty line, or no more bytes
+    interrupt,  // the interrupt character: an empty line, then SIGINT
+    quit,       // the quit character: an empty line, then SIGQUIT
+};
+
+struct Result {
+    Outcome outcome;
+    std::string line;  // the accepted text; empty otherwise
+};
+
+// Reads one line through `io`, with `history` for recall (the caller adds the
+// accepted line itself). State that outlives a line (the kill buffer, the
+// meta-character display, the last search pattern) is kept in the object.
+class Editor {
+public:
+    explicit Editor(History& history, Lister lister = list_directory);
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    Result read_line(std::string_view prompt, KeyIo& io, const SpecialChars& special);
+
+    bool meta_chars = true;  // show high bytes as M-x and take them as ESC x
+    const std::string& kill_buffer() const { return kill_; }
+
+private:
+    // What an operation leaves: nothing to do, a redraw up to the cursor, or
+    // the end of the line (accepted, end-of-file character, input gone, signal).
+    enum class St { stay, move, done, eof, gone, signal };
+    using Op = St (Editor::*)();
+    struct Binding {
+        unsigned char key;
+        Op op;
+    };
+    static const Binding single_keys[];
+    static const Binding esc_keys[];
+
+    // Operations of the key tables.
+    St beg_line();
+    St end_line();
+    St fd_char();
+    St bk_char();
+    St del_char();
+    St bk_del_char();
+    St complete_word();
+    St list_possible();
+    St accept();
+    St kill_line();
+    St redisplay();
+    St h_next();
+    St h_prev();
+    St h_first();
+    St h_last();
+    St h_search();
+    St transpose();
+    St quote();
+    St wipe();
+    St exchange();
+    St yank();
+    St meta();
+    St move_to_char();
+    St ring_bell();
+    St bk_kill_word();
+    St fd_kill_word();
+    St set_mark();
+    St last_argument();
+    St bk_word();
+    St fd_word();
+    St lower_word();
+    St upper_word();
+    St toggle_meta();
+    St copy_region();
+    St macro(unsigned char letter);
+
+    St edit();
+    St dispatch(unsigned char c);
+    St special(unsigned char c);
+    std::optional<unsigned char> next_key();
+    void flush();
+
+    // Display.
+    void show(unsigned char c);
+    std::size_t width(unsigned char c) const;
+    std::size_t width(std::string_view s) const;
+    void back_over(std::string_view s);
+    void reposition();
+
+    // Buffer changes; each leaves the screen right and says how to go on.
+    St insert(std::string_view text);
+    St insert_char(unsigned char c);
+    St delete_chars(std::size_t count);
+    St redraw(std::size_t old_width);
+    St replace_line(std::string_view text);
+    St from_history(std::optional<std::string> text);
+    St change_case(bool upper);
+    std::string take_word();
+    void show_list(const Matches& m);
+    void push_back(unsigned char c, bool from_macro);
+    long count_or(long fallback) const { return count_ < 0 ? fallback : count_; }
+
+    History& history_;
+    Lister lister_;
+    KeyIo* io_ = nullptr;
+    SpecialChars special_;
+    std::string prompt_;
+    std::string line_;
+    std::size_t point_ = 0;
+    std::size_t mark_ = 0;
+    long count_ = -1;
+    bool keep_count_ = false;
+    std::string out_;
+    std::string kill_;
+    std::deque<std::pair<unsigned char, bool>> pending_;  // pushed-back keys and macro text, with
+    bool last_from_macro_ = false;                        // whether they came from a macro
+    bool searching_ = false;
+    std::string last_pattern_;
+    Outcome signal_ = Outcome::line;
+};
+
+}  // namespace lineedit

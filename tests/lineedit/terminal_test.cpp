@@ -1,0 +1,216 @@
+// The real shell on a pseudo-terminal and on pipes: editing keys, history,
+// completion against the generated menu tree, the terminal's own characters,
+// and the inactivity time-out.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "harness.h"
+#include "pty.h"
+
+namespace {
+
+using lxtest::keys::ctl;
+using namespace std::chrono_literals;
+
+const std::string prompt = "Lumbrix#";
+
+struct Shell {
+    lxtest::TempRoot root;
+    lxtest::Daemon daemon{root};
+    lxtest::Pty pty{{lxtest::bin("cli")}, root.path()};
+
+    Shell() { EXPECT_TRUE(pty.expect(prompt)) << pty.output(); }
+    // Types a line and waits for the next prompt. Redraws show the prompt
+    // too; only the accepted line ends with a line break.
+    void line(const std::string& keys)
+    {
+        pty.send(keys + "\r");
+        EXPECT_TRUE(pty.expect("\r\n") && pty.expect(prompt)) << pty.output();
+    }
+};
+
+TEST(TerminalEditing, CompletionOnTheMenuTree)
+{
+    Shell sh;
+    sh.pty.send("config interface wl\t");
+    ASSERT_TRUE(sh.pty.expect("an "));
+    EXPECT_EQ(sh.pty.screen().cursor_row(), prompt + "config interface wlan");
+    EXPECT_EQ(sh.pty.screen().cursor_col(), (prompt + "config interface wlan ").size());
+    sh.line("");
+    EXPECT_NE(sh.pty.output().find("usage: config interface wlan  [2.4GHz]"), std::string::npos);
+
+    // Several matches with nothing shared: listed under the line, a bell.
+    sh.pty.send("config i\t");
+    ASSERT_TRUE(sh.pty.expect(prompt + "config i"));
+    EXPECT_NE(sh.pty.screen().text().find("interface   ip"), std::string::npos) << sh.pty.screen().text();
+    const int bells = sh.pty.screen().bells();
+    EXPECT_GE(bells, 1);
+    // No match: a bell and the line as it was.
+    sh.pty.send(std::string(1, ctl('U')) + "nosuchword\t");
+    sh.pty.drain();
+    EXPECT_EQ(sh.pty.screen().bells(), bells + 1);
+    EXPECT_EQ(sh.pty.screen().cursor_row(), prompt + "nosuchword");
+}
+
+TEST(TerminalEditing, InsertDeleteAndMotionKeys)
+{
+    Shell sh;
+    // Ctrl-A, Ctrl-D, Ctrl-F, Ctrl-E and erase build "echo abc".
+    sh.line("xech abcc" + std::string{ctl('A'), ctl('D'), ctl('F'), ctl('F'), ctl('F')} + "o" +
+            std::string{ctl('E')} + "\x7f");
+    EXPECT_TRUE(sh.pty.output().find("\nabc\r\n") != std::string::npos) << sh.pty.output();
+
+    // Ctrl-K kills the rest, Ctrl-Y puts it back at the cursor.
+    sh.pty.send("echo one two" + std::string{ctl('A')} + "\x1b" "f" + std::string{ctl('K')});
+    sh.pty.send(" 3" + std::string{ctl('Y')});
+    sh.pty.drain();
+    EXPECT_EQ(sh.pty.screen().cursor_row(), prompt + "echo 3 one two");
+    sh.line("");
+    EXPECT_TRUE(sh.pty.output().ends_with("\n3 one two\r\n" + prompt)) << sh.pty.output();
+
+    // Arrow keys move; typing in the middle redraws the tail.
+    sh.pty.send("echo ac" + lxtest::keys::left + "b");
+    sh.pty.drain();
+    EXPECT_EQ(sh.pty.screen().cursor_row(), prompt + "echo abc");
+    EXPECT_EQ(sh.pty.screen().cursor_col(), (prompt + "echo ab").size());
+}
+
+TEST(TerminalHistory, RecallAndSearch)
+{
+    Shell sh;
+    sh.line("echo first");
+    sh.line("echo second");
+    sh.pty.send(lxtest::keys::up + lxtest::keys::up);
+    sh.pty.drain();
+    EXPECT_EQ(sh.pty.screen().cursor_row(), prompt + "echo first");
+    sh.line("");
+    EXPECT_TRUE(sh.pty.output().ends_with("first\r\n" + prompt)) << sh.pty.output();
+
+    sh.pty.send(std::string{ctl('R')} + "sec");
+    sh.pty.drain();
+    EXPECT_EQ(sh.pty.screen().cursor_row(), "Search: sec");
+    sh.pty.send("\r");
+    sh.pty.drain();
+    EXPECT_EQ(sh.pty.screen().cursor_row(), prompt + "echo second");
+    sh.line("");
+    EXPECT_TRUE(sh.pty.output().ends_with("second\r\n" + prompt));
+}
+
+TEST(TerminalHistory, TwentyFirstLinePushesOutTheFirst)
+{
+    Shell sh;
+    for (int i = 1; i <= 21; ++i)
+        sh.line("echo l" + std::to_string(i));
+    std::string ups;
+    for (int i = 0; i < 20; ++i)
+        ups += lxtest::keys::up;
+    sh.pty.send(ups);
+    sh.pty.drain();
+    EXPECT_EQ(sh.pty.screen().cursor_row(), prompt + "echo l2");
+    const int bells = sh.pty.screen().bells();
+    sh.pty.send(lxtest::keys::up);  // l1 is gone
+    sh.pty.drain();
+    EXPECT_EQ(sh.pty.screen().bells(), bells + 1);
+    EXPECT_EQ(sh.pty.screen().cursor_row(), prompt + "echo l2");
+}
+
+TEST(TerminalCharacters, EndOfFileInterruptAndQuit)
+{
+    {
+        Shell sh;
+        // Not on a non-empty line: there Ctrl-D deletes under the cursor.
+        sh.line("xecho kept" + std::string{ctl('A'), ctl('D')});
+        EXPECT_TRUE(sh.pty.output().ends_with("kept\r\n" + prompt));
+        // The interrupt character drops the line; the shell prompts again.
+        sh.pty.send("echo dropped" + std::string{ctl('C')});
+        EXPECT_TRUE(sh.pty.expect(prompt));
+        sh.line("echo alive");
+        EXPECT_EQ(sh.pty.output().find("dropped\r\n"), std::string::npos);
+        EXPECT_NE(sh.pty.output().find("alive\r\n"), std::string::npos);
+        // On an empty line the end-of-file character ends the shell with 0.
+        sh.pty.send(std::string{ctl('D')});
+        EXPECT_EQ(sh.pty.wait_exit(), 0);
+    }
+    {
+        Shell sh;
+        sh.pty.send("echo x" + std::string{ctl('\\')});
+        EXPECT_EQ(sh.pty.wait_exit(), 128 + SIGQUIT);
+    }
+}
+
+TEST(TerminalCharacters, CommandsRunWithTheTerminalRestored)
+{
+    Shell sh;
+    sh.line("stty -a");
+    const std::string& out = sh.pty.output();
+    for (const char* mode : {"icanon", "isig", "echo", "inpck"}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(out.find(std::string("-") + mode + " "), std::string::npos) << out;
+    }
+    EXPECT_NE(out.find("icanon"), std::string::npos) << out;
+}
+
+TEST(PlainInput, LinesWithAndWithoutTheFinalNewline)
+{
+    lxtest::TempRoot root;
+    lxtest::Daemon daemon(root);
+    auto r = lxtest::run_cli(root, "echo a\n\necho b\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("a\nb\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(prompt), std::string::npos);  // no prompts without a terminal
+
+    r = lxtest::run_cli(root, "echo a\necho b");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("a\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("b\n"), std::string::npos);  // no newline: not a line
+}
+
+TEST(InactivityTimeout, ArgumentsChecked)
+{
+    lxtest::TempRoot root;
+    lxtest::Daemon daemon(root);
+    auto r = lxtest::run_cli(root, "inactivity-logout-timeout abc\n"
+                                   "inactivity-logout-timeout ?\n"
+                                   "inactivity-logout-timeout -5\n"
+                                   "inactivity-logout-timeout\n"
+                                   "inactivity-logout-timeout 30\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "enter a valid value\n"
+                     "enter a valid value\n"
+                     "enter a valid value\n"
+                     "\n\rinactivity-logout-timeout [value]\n\r\n")
+        << r.out;
+}
+
+// An idle shell ends when the time-out expires, with status 0, and not
+// before: also beyond what the terminal's own timer can hold (25.5 s).
+TEST(InactivityTimeout, EndsTheIdleShellAfterTheWholeTime)
+{
+    for (int seconds : {1, 27}) {
+        SCOPED_TRACE(seconds);
+        Shell sh;
+        sh.line("inactivity-logout-timeout " + std::to_string(seconds));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(sh.pty.wait_exit(60000), 0);
+        const auto lived = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(lived, std::chrono::seconds(seconds) - 100ms);
+        EXPECT_LT(lived, std::chrono::seconds(seconds) + 3s);
+    }
+}
+
+TEST(InactivityTimeout, KeysRestartTheWaitAndZeroSwitchesItOff)
+{
+    Shell sh;
+    sh.line("inactivity-logout-timeout 2");
+    for (int i = 0; i < 3; ++i) {  // 3 s of typing, never 2 s idle
+        std::this_thread::sleep_for(1s);
+        sh.pty.send("x");
+    }
+    sh.pty.send(std::string{ctl('U')});
+    sh.line("inactivity-logout-timeout 0");
+    EXPECT_EQ(sh.pty.wait_exit(3000), -1);  // still there
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// Pseudo-terminal harness: opens a master/slave pair, makes the slave the
+// controlling terminal of a new session for the child, and reads the master.
+#include "pty.h"
+
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace lxtest {
+
+void Screen::feed(std::string_view bytes)
+{
+    for (char ch : bytes) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (state_ == escape) {
+            state_ = c == '[' ? csi : plain;
+            continue;
+        }
+        if (state_ == csi) {
+            if (c >= 0x40 && c <= 0x7e)
+                state_ = plain;
+            continue;
+        }
+        switch (c) {
+        case '\r': col_ = 0; break;
+        case '\n':
+            if (++row_ == rows_.size())
+                rows_.emplace_back();
+            break;
+        case '\b':
+            if (col_ > 0)
+                --col_;
+            break;
+        case '\a': ++bells_; break;
+        case 0x1b: state_ = escape; break;
+        default:
+            if (c < 0x20)
+                break;
+            if (col_ == 80) {
+                col_ = 0;
+                if (++row_ == rows_.size())
+                    rows_.emplace_back();
+            }
+            std::string& r = rows_[row_];
+            if (r.size() <= col_)
+                r.resize(col_ + 1, ' ');
+            r[col_++] = static_cast<char>(c);
+        }
+    }
+}
+
+namespace {
+std::string rstrip(std::string s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+}  // namespace
+
+std::string Screen::row(std::size_t r) const { return r < rows_.size() ? rstrip(rows_[r]) : std::string(); }
+
+std::string Screen::cursor_row() const { return rstrip(rows_[row_]); }
+
+std::string Screen::text() const
+{
+    std::string t;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        t += (i ? "\n" : "") + rstrip(rows_[i]);
+    return t;
+}
+
+Pty::Pty(const std::vector<std::string>& argv, const std::string& root, const std::vector<std::string>& env)
+{
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    const std::string slave_name = ::ptsname(master_);
+    pid_ = ::fork();
+    if (pid_ < 0)
+        throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        ::setsid();
+        const int slave = ::open(slave_name.c_str(), O_RDWR);
+        if (slave < 0)
+            std::_Exit(127);
+        ::ioctl(slave, TIOCSCTTY, 0);
+        // A known terminal: the usual editing characters, 80 by 24.
+        termios t{};
+        ::tcgetattr(slave, &t);
+        t.c_lflag |= ISIG | ICANON | ECHO;
+        t.c_iflag |= INPCK;  // the editor clears it; it must come back
+        t.c_cc[VERASE] = 0x7f;
+        t.c_cc[VKILL] = 0x15;
+        t.c_cc[VEOF] = 0x04;
+        t.c_cc[VINTR] = 0x03;
+        t.c_cc[VQUIT] = 0x1c;
+        ::tcsetattr(slave, TCSANOW, &t);
+        winsize ws{24, 80, 0, 0};
+        ::ioctl(slave, TIOCSWINSZ, &ws);
+        ::dup2(slave, 0);
+        ::dup2(slave, 1);
+        ::dup2(slave, 2);
+        if (slave > 2)
+            ::close(slave);
+        ::signal(SIGPIPE, SIG_DFL);
+        const rlimit no_core{0, 0};  // a quit character must not leave core files behind
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        exec_program(argv, root, env);
+    }
+}
+
+Pty::~Pty()
+{
+    if (pid_ > 0 && status_ < 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0)
+        ::close(master_);
+}
+
+void Pty::send(std::string_view keys)
+{
+    while (!keys.empty()) {
+        const ssize_t n = ::write(master_, keys.data(), keys.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        keys.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+bool Pty::read_some(int ms)
+{
+    pollfd p{master_, POLLIN, 0};
+    const int r = ::poll(&p, 1, ms);
+    if (r <= 0)
+        return false;
+    char buf[4096];
+    const ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0)
+        return false;  // EIO once the program has gone
+    out_.append(buf, static_cast<std::size_t>(n));
+    screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    return true;
+}
+
+bool Pty::expect(std::string_view text, int ms)
+{
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const std::size_t at = out_.find(text, seen_);
+        if (at != std::string::npos) {
+            seen_ = at + text.size();
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0)
+            return false;
+        if (!read_some(static_cast<int>(left)) && clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));  // closed: nothing more will come
+    }
+}
+
+void Pty::drain(int ms)
+{
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(ms);
+    while (clock::now() < deadline)
+        if (!read_some(static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count())))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    seen_ = out_.size();
+}
+
+int Pty::wait_exit(int ms)
+{
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(ms);
+    while (status_ < 0) {
+        int st = 0;
+        const pid_t r = ::waitpid(pid_, &st, WNOHANG);
+        if (r == pid_) {
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            break;
+        }
+        if (clock::now() >= deadline)
+            return -1;
+        read_some(20);  // keep the terminal drained so the program never blocks writing
+    }
+    while (read_some(0)) {
+    }
+    return status_;
+}
+
+}  // namespace lxtest
