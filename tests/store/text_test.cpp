@@ -1,0 +1,77 @@
+// The library's text utilities: the growable buffer's steps, splitting and
+// joining, and the range-list reader's accepted and refused items.
+#include <gtest/gtest.h>
+
+#include "text.h"
+
+namespace dbcom {
+namespace {
+
+TEST(Text, SmartbufGrowsInItsSteps)
+{
+    Smartbuf b;
+    EXPECT_EQ(b.capacity(), 64u);
+    b.append("%s", std::string(200, 'x').c_str());
+    EXPECT_EQ(b.capacity(), 256u);
+    EXPECT_EQ(b.size(), 200u);
+
+    Smartbuf c;
+    for (int i = 0; i < 63; ++i)
+        c.append_char('a');
+    EXPECT_EQ(c.capacity(), 128u);  // room for the character and a NUL
+    c.prepend("%d-", 7);
+    c.append_bytes(std::string(3, 'z'));
+    EXPECT_EQ(c.view(), "7-" + std::string(63, 'a') + "zzz");
+    b.prepend(c);
+    EXPECT_EQ(b.size(), 268u);
+    EXPECT_EQ(std::move(b).release().substr(0, 3), "7-a");
+    EXPECT_EQ(std::move(Smartbuf()).release(), "");
+}
+
+TEST(Text, SplitJoinLower)
+{
+    EXPECT_EQ(str_split(',', "a,,b,"), (std::vector<std::string>{"a", "", "b", ""}));
+    EXPECT_EQ(str_split(',', ""), (std::vector<std::string>{""}));
+    EXPECT_EQ(str_join(':', {"a", "", "b"}), "a::b");
+    EXPECT_EQ(str_join('\0', {"a", "b"}), "a");
+    EXPECT_EQ(str_join(':', {}), "");
+    EXPECT_EQ(str_lower("AbC1"), "abc1");
+}
+
+TEST(Text, RangeList)
+{
+    struct Item {
+        long low, high;
+    };
+    struct Case {
+        const char* text;
+        std::vector<Item> items;  // a final {-1, -1} marks a refusal
+    };
+    const Case cases[] = {
+        {"1,3-5, 7", {{1, 1}, {3, 5}, {7, 7}}},
+        {" 2 - 4 ", {{2, 4}}},
+        {"1,x", {{1, 1}, {-1, -1}}},
+        {"3-", {{-1, -1}}},
+        {"-3", {{-1, -1}}},
+        {"99999999999999999999", {{-1, -1}}},
+        {"1 2", {{-1, -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<Item> got;
+        std::optional<std::size_t> pos = 0;
+        while (pos) {
+            RangeItem r = parse_range(c.text, *pos);
+            got.push_back({r.low, r.high});
+            pos = r.next;
+        }
+        ASSERT_EQ(got.size(), c.items.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].low, c.items[i].low);
+            EXPECT_EQ(got[i].high, c.items[i].high);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace dbcom
