@@ -102,7 +102,7 @@ std::vector<Group> groups()
         {"system:httpRedirectSettings:", 1,
          {{"httpRedirectStatus", {&kFlag, "0"}}, {"httpRedirectURL", {&kUrl, "http://www.example.com"}}}},
         {"system:timeSettings:", 1,
-         {{"timeZone", {&kTimeZone, "263"}},
+         {{"timeZone", {&kTimeZone, "265"}},
           {"ntpAddr", {&kUrl, "pool.ntp.org"}},
           {"ntpClientStatus", {&kFlag, "1"}},
           {"daylightSaving", {&kFlag, "0"}},

@@ -1,25 +1,144 @@
-// mkroot DIR: makes DIR a freshly reset simulated device root.
+// mkroot DIR: makes DIR a freshly reset simulated device root: the menu
+// tree, the factory configuration and a working copy of it, the device's
+// fixed facts and manufacturing record, the device utilities, an empty
+// system log, and the per-device encryption key.
+//
+// A device keeps its identity across a reset: an existing key, device-info
+// and manufacturing record are kept, everything else is written afresh.
+// Factory secrets (the administrator password, the pre-shared key) are
+// random per device and reach the files only sealed under the device key;
+// they are never printed.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "codec.h"
+#include "files.h"
 #include "menutree.h"
+#include "secretbox.h"
+#include "settings.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 bool make_dirs(const std::string& path)
 {
-    std::string partial;
-    for (std::size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || (path[i] == '/' && i > 0)) {
-            partial = path.substr(0, i);
-            if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
-                std::fprintf(stderr, "mkroot: %s: %s\n", partial.c_str(), std::strerror(errno));
-                return false;
-            }
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec) {
+        std::fprintf(stderr, "mkroot: %s: %s\n", path.c_str(), ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string hex_mac(const unsigned char b[6])
+{
+    char s[18];
+    std::snprintf(s, sizeof s, "%02X-%02X-%02X-%02X-%02X-%02X", b[0], b[1], b[2], b[3], b[4], b[5]);
+    return s;
+}
+
+std::string kv_line(std::string_view k, std::string_view v)
+{
+    return dbcom::escape_name(k) + ' ' + dbcom::escape_value(v) + '\n';
+}
+
+// Identity: locally administered addresses (wired first, the radio next),
+// a serial number, the region this device is sold for.
+bool write_identity(const std::string& root)
+{
+    const std::string info = root + "/etc/device-info";
+    const std::string mtd = root + "/dev/mtd1";
+    if (fs::exists(info) && fs::exists(mtd))
+        return true;
+    unsigned char mac[6] = {0x02, 0x4C, 0x58, 0, 0, 0};
+    unsigned char rnd[8];
+    if (!lx::random_bytes(rnd, sizeof rnd))
+        return false;
+    std::memcpy(mac + 3, rnd, 3);
+    mac[5] &= 0xFE;  // the radio takes the next address
+    const std::string eth = hex_mac(mac);
+    mac[5] |= 0x01;
+    const std::string wlan = hex_mac(mac);
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "LX%02u%08u", unsigned(rnd[3]) % 100,
+                  (unsigned(rnd[4]) << 16 | unsigned(rnd[5]) << 8 | rnd[6]) % 100000000u);
+    const std::string product = "LX2400";
+    const std::string version = "V1.4.2";
+    const std::string region = "WW";
+
+    std::string facts = kv_line("system:monitor:region", region) + kv_line("system:monitor:productId", product) +
+                        kv_line("system:monitor:sysSerialNumber", serial) +
+                        kv_line("system:monitor:sysVersion", version) +
+                        kv_line("system:monitor:macAddress:wlan0", wlan) +
+                        kv_line("system:monitor:ethernetMacAddress", eth);
+    std::string record = "LXMD1\nproductid = " + product + "\nserialno = " + serial + "\nmacaddr = " + eth +
+                         "\nregion = " + region + "\nhwversion = B1\n";
+    return lx::write_file_atomic(info, facts, 0644) && lx::write_file_atomic(mtd, record, 0600);
+}
+
+std::string fact(const std::string& root, std::string_view key)
+{
+    const std::string text = lx::read_file(root + "/etc/device-info").value_or("");
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        dbcom::NameValue nv = dbcom::parse_namevalue(rest);
+        if (nv.name && *nv.name == key)
+            return nv.value.value_or("");
+        if (!nv.rest)
+            break;
+        rest.remove_prefix(*nv.rest);
+    }
+    return {};
+}
+
+bool write_config(const std::string& root)
+{
+    const std::string key_path = root + "/etc/db_enc.key";
+    if (!fs::exists(key_path) && !lx::create_key(key_path))
+        return false;
+    auto key = lx::load_key(key_path);
+    if (!key)
+        return false;
+    // The factory password stays short: its restore accepts 32 characters.
+    auto admin = lx::seal_secret(*key, lx::random_alnum(8));
+    auto psk = lx::seal_secret(*key, lx::random_alnum(16));
+    if (!admin || !psk)
+        return false;
+    confd::FactoryFacts facts{fact(root, "system:monitor:macAddress:wlan0"), *psk, *admin};
+    std::string text;
+    for (const auto& [k, v] : confd::factory_settings(facts))
+        text += kv_line(k, v);
+    return lx::write_file_atomic(root + "/etc/default-config", text, 0644) &&
+           lx::write_file_atomic(root + "/var/config", text, 0600);
+}
+
+// The device utilities are built beside mkroot.
+bool install_utilities(const std::string& root)
+{
+    std::error_code ec;
+    const fs::path here = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    const std::pair<const char*, const char*> tools[] = {{"db_enc", "/usr/local/bin/db_enc"},
+                                                         {"printmd", "/usr/local/bin/printmd"},
+                                                         {"date_sh", "/usr/local/bin/date.sh"},
+                                                         {"reboot", "/sbin/reboot"}};
+    for (const auto& [name, dest] : tools) {
+        const fs::path from = here / name;
+        if (!fs::exists(from)) {
+            std::fprintf(stderr, "mkroot: %s not built, not installed\n", name);
+            continue;
+        }
+        fs::copy_file(from, root + dest, fs::copy_options::overwrite_existing, ec);
+        if (ec || ::chmod((root + dest).c_str(), 0755) != 0) {
+            std::fprintf(stderr, "mkroot: %s: %s\n", dest, ec ? ec.message().c_str() : std::strerror(errno));
+            return false;
         }
     }
     return true;
@@ -29,13 +148,22 @@ bool make_dirs(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
+    if (argc != 2 || argv[1][0] == '\0') {
         std::fprintf(stderr, "usage: mkroot DIR\n");
         return 2;
     }
-    const std::string root = argv[1];
-    for (const char* sub : {"/etc", "/var/log", "/tmp", "/dev", "/sbin", "/usr/local/bin", "/home/cli/menu"})
+    std::string root = argv[1];
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    for (const char* sub : {"/etc", "/var/log", "/var/run", "/tmp", "/dev", "/sbin", "/usr/local/bin", "/home/cli/menu"})
         if (!make_dirs(root + sub))
             return 1;
+    ::chmod((root + "/tmp").c_str(), 0700);
+    if (!write_identity(root) || !write_config(root)) {
+        std::fprintf(stderr, "mkroot: %s: cannot write the device's identity or configuration\n", root.c_str());
+        return 1;
+    }
+    if (!install_utilities(root) || !lx::write_file_atomic(root + "/var/log/messages", "", 0640))
+        return 1;
     return shell::write_menu_tree(root + "/home/cli/menu") ? 0 : 1;
 }
