@@ -280,6 +280,42 @@ TEST(Codec, BadContinuationsAndOversizeFailTheStream)
     }
 }
 
+// Mutated streams in random chunks: the decoder must refuse or decode, never
+// read past what it was given (the sanitizer build checks the reads).
+TEST(Codec, MutatedStreamsNeverReadPastTheirBytes)
+{
+    Bytes clean;
+    for (std::uint8_t op : {kOpGet, kOpSet, kOpIterate}) {
+        auto fs = fragments("admin", "10.0.0.1", filler(op == kOpSet ? 70000 : 40));
+        for (auto& f : fs) {
+            f.message[1] = std::byte(op);
+            clean.insert(clean.end(), f.message.begin(), f.message.end());
+        }
+    }
+    std::uint32_t seed = 12345;
+    auto rnd = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 300; ++round) {
+        Bytes s = clean;
+        for (int k = 0; k < 4; ++k)
+            s[rnd(64) + (k ? rnd(std::uint32_t(s.size() - 64)) : 0)] = std::byte(rnd(256));
+        RequestDecoder dec(1 << 20);
+        std::size_t payload = 0;
+        for (std::size_t off = 0; off < s.size();) {
+            std::size_t n = std::min<std::size_t>(1 + rnd(9000), s.size() - off);
+            dec.feed(ByteView(s).subspan(off, n));
+            off += n;
+            while (auto r = dec.next())
+                payload += r->payload.size();
+        }
+        EXPECT_LE(payload, s.size());
+        dbcom_parse_request(ByteView(s).first(rnd(200)));
+        dbcom_parse_response(ByteView(s).first(rnd(200)));
+    }
+}
+
 TEST(Codec, Escaping)
 {
     EXPECT_EQ(escape_value("a:b x"), "a\\:b\\ x");
