@@ -8,7 +8,7 @@
 // Transport failures arrive as error texts beginning with a letter; the
 // daemon's own errors begin with their decimal number.
 //
-// Nothing here prints: failures only reach the caller's error text (the
+// Transactions never print: failures only reach the caller's error text (the
 // encryption calls excepted, which report system errors as the shell does).
 // A daemon that drops the connection never raises SIGPIPE in the caller.
 #pragma once

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "codec.h"
 #include "dbcom.h"
 #include "sockets.h"
 
@@ -19,6 +20,7 @@ struct Channel {
     std::string server_name;          // the path or "host:port", for messages
     std::optional<SockAddr> server;   // empty when the name made no address
     std::string reply_path;           // UNIX datagram: where replies come back
+    FrameDecoder in;                  // stream: reply bytes read but not yet used
 };
 
 struct Handle {

@@ -9,6 +9,7 @@
 #include <netdb.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,7 +73,8 @@ std::string host_of(const std::optional<SockAddr>& addr)
     return "unknown";
 }
 
-int connect_stream(Channel& ch, int protocol, ChannelId which, std::string& err)
+int connect_stream(Channel& ch, int protocol, ChannelId which, std::chrono::milliseconds wait,
+                   std::string& err)
 {
     bool unix_domain = protocol == kUnixStream;
     Fd fd = unix_domain ? make_unix_domain_stream_client() : make_inet_domain_stream_client();
@@ -96,7 +98,12 @@ int connect_stream(Channel& ch, int protocol, ChannelId which, std::string& err)
                ":  " + cause + "\n";
         return 1;
     }
+    // Every read of a reply waits at most the reply wait.
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(wait).count();
+    timeval tv{time_t(us / 1000000), suseconds_t(us % 1000000)};
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     ch.fd = std::move(fd);
+    ch.in = FrameDecoder();
     ch.state = ChannelState::open;
     return 0;
 }
@@ -182,28 +189,61 @@ int wait_readable(int fd, std::chrono::milliseconds wait)
     }
 }
 
+enum class Arrival { message, timeout, closed, error };
+
+// The next whole reply message on a channel. Streams read whatever has
+// arrived into the channel's frame decoder (one read per arrival), waiting
+// at most the reply wait through the socket's receive time-out; datagrams
+// wait, then take one datagram.
+Arrival next_message(Handle& h, Channel& ch, ByteView& message)
+{
+    static thread_local Bytes buf(kMaxMessage);
+    if (!is_stream(h.protocol)) {
+        int w = wait_readable(ch.fd.get(), h.reply_wait);
+        if (w <= 0)
+            return w == 0 ? Arrival::timeout : Arrival::error;
+        int got = dbcom_recv_message(ch.fd.get(), h.protocol, buf);
+        message = buf;
+        return got < 0 ? Arrival::error : got == 0 ? Arrival::closed : Arrival::message;
+    }
+    for (;;) {
+        if (auto m = ch.in.next()) {
+            message = *m;
+            return Arrival::message;
+        }
+        buf.resize(kMaxMessage);  // after a datagram; otherwise no change
+        ssize_t n = ::read(ch.fd.get(), buf.data(), buf.size());
+        if (n < 0 && errno == EINTR)  // a signal is not the reply: wait again
+            continue;
+        if (n < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? Arrival::timeout : Arrival::error;
+        if (n == 0)
+            return Arrival::closed;
+        ch.in.feed(ByteView(buf).first(std::size_t(n)));
+    }
+}
+
 // The payload of a reply as text: a NUL ends it.
 std::string_view text_of(std::string_view payload) { return payload.substr(0, payload.find('\0')); }
 
 // Gathers reply fragments for `op`; false when the exchange failed.
 bool receive_reply(Handle& h, Channel& ch, std::uint8_t op, std::string& result, std::string& err)
 {
-    static thread_local Bytes message;
     bool ok = true;
     for (;;) {
-        int w = wait_readable(ch.fd.get(), h.reply_wait);
-        if (w == 0) {
+        ByteView message;
+        switch (next_message(h, ch, message)) {
+        case Arrival::timeout:
             err += "Timeout waiting for response from database server.\n";
             return false;
-        }
-        int got = w < 0 ? -1 : dbcom_recv_message(ch.fd.get(), h.protocol, message);
-        if (got < 0) {
+        case Arrival::error:
             err += "Error receiving transaction response: " + sys_error() + ".\n";
             return false;
-        }
-        if (got == 0) {
+        case Arrival::closed:
             err += "dbcom_do_transaction: connection closed during operation\n";
             return false;
+        case Arrival::message:
+            break;
         }
         auto reply = dbcom_parse_response(message);
         if (!reply || reply->header.operation != op || reply->header.transaction != 0)
@@ -285,7 +325,7 @@ int dbcom_connect(Handle* h, ChannelId which, std::string& err)
     switch (h->protocol) {
     case kUnixStream:
     case kInetStream:
-        return connect_stream(ch, h->protocol, which, err);
+        return connect_stream(ch, h->protocol, which, h->reply_wait, err);
     case kUnixDatagram:
     case kInetDatagram:
         return bind_datagram(ch, h->protocol, which);
@@ -300,6 +340,7 @@ void dbcom_close_channel(Handle* h, ChannelId which)
     if (ch.state != ChannelState::open)
         return;
     ch.fd.reset();
+    ch.in = FrameDecoder();
     ch.state = ChannelState::closed;
     if (h->protocol == kUnixDatagram && !ch.reply_path.empty())
         ::unlink(ch.reply_path.c_str());

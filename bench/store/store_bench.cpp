@@ -1,10 +1,12 @@
 // A get round trip through the store library (dbcom_get_one against a
-// loopback server on the library's server routines) beside a bare UNIX
+// loopback server on the library's request decoder and response encoder, as
+// the daemon uses them) beside a bare UNIX
 // stream round trip moving the same bytes each way, in one run.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -50,14 +52,22 @@ public:
     static std::size_t response_size() { return kHeaderSize + kReply.size(); }
 
 private:
+    // As the daemon serves a connection: whatever arrived goes through the
+    // request decoder, each request is answered with its encoded reply.
     static void serve_library(int fd)
     {
+        RequestDecoder dec;
+        Bytes chunk(kMaxMessage);
         for (;;) {
-            auto in = dbcom_recv_request(fd, kUnixStream);
-            if (in.status != 1)
+            ssize_t n = ::read(fd, chunk.data(), chunk.size());
+            if (n <= 0)
                 return;
-            dbcom_send_response(fd, kUnixStream, nullptr, in.request.operation, 0,
-                                in.request.transaction, kReply);
+            dec.feed(ByteView(chunk).first(std::size_t(n)));
+            while (auto req = dec.next())
+                if (!write_all(fd, encode_response(req->operation, 0, req->transaction, kReply)))
+                    return;
+            if (dec.failed())
+                return;
         }
     }
     static void serve_bare(int fd, std::size_t request_size)
@@ -82,6 +92,14 @@ private:
     std::thread thread_;
 };
 
+// The machine is shared: the fastest of several repetitions is the figure
+// least disturbed by other work, so it is reported beside the median.
+void quiet_figures(benchmark::internal::Benchmark* b)
+{
+    b->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics(
+        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
 void BM_LibraryGetRoundTrip(benchmark::State& state)
 {
     Server srv(false);
@@ -93,7 +111,7 @@ void BM_LibraryGetRoundTrip(benchmark::State& state)
         benchmark::DoNotOptimize(value);
     }
 }
-BENCHMARK(BM_LibraryGetRoundTrip);
+BENCHMARK(BM_LibraryGetRoundTrip)->Apply(quiet_figures);
 
 void BM_BareUnixRoundTrip(benchmark::State& state)
 {
@@ -119,7 +137,7 @@ void BM_BareUnixRoundTrip(benchmark::State& state)
         benchmark::DoNotOptimize(in);
     }
 }
-BENCHMARK(BM_BareUnixRoundTrip);
+BENCHMARK(BM_BareUnixRoundTrip)->Apply(quiet_figures);
 
 }  // namespace
 
