@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,19 @@ std::vector<std::pair<std::string, std::string>> read_facts(const std::string& p
     return facts;
 }
 
+// A save cut short by a crash leaves its temporary file behind; the
+// configuration itself is whole either way.
+void remove_stale_temporaries(const std::string& config_path)
+{
+    const std::filesystem::path cfg(config_path);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(cfg.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() == cfg.filename().string().size() + 7 && name.starts_with(cfg.filename().string() + "."))
+            std::filesystem::remove(e.path(), ec);
+    }
+}
+
 }  // namespace
 
 int main()
@@ -38,6 +52,7 @@ int main()
 
     confd::Service svc(lx::device_path("/var/config"), lx::device_path("/etc/default-config"),
                        read_facts(lx::device_path("/etc/device-info")));
+    remove_stale_temporaries(lx::device_path("/var/config"));
     svc.boot();
 
     dbcom::Fd get_fd = confd::listen_unix(get_path);

@@ -158,7 +158,6 @@ int main(int argc, char** argv)
     for (const char* sub : {"/etc", "/var/log", "/var/run", "/tmp", "/dev", "/sbin", "/usr/local/bin", "/home/cli/menu"})
         if (!make_dirs(root + sub))
             return 1;
-    ::chmod((root + "/tmp").c_str(), 0700);
     if (!write_identity(root) || !write_config(root)) {
         std::fprintf(stderr, "mkroot: %s: cannot write the device's identity or configuration\n", root.c_str());
         return 1;

@@ -18,6 +18,7 @@ namespace lx {
 namespace {
 
 constexpr std::size_t kTag = 16;
+constexpr char kMarker = '\x01';
 // Bound to this use: a sealed secret cannot be replayed as another format.
 constexpr std::string_view kContext = "lumbrix-secret-v1";
 
@@ -160,11 +161,13 @@ bool create_key(const std::string& path)
 std::optional<std::string> seal_secret(std::string_view key, std::string_view plain)
 {
     // Reject early what could not fit: 5 characters per 4 bytes.
-    if ((kTag + plain.size()) * 5 / 4 + 1 > kMaxSealedText)
+    if ((kTag + 1 + plain.size()) * 5 / 4 + 1 > kMaxSealedText)
         return std::nullopt;
     unsigned char tag[kTag];
     std::string ct;
-    if (!siv(true, key, plain, ct, tag))
+    // SIV cannot seal an empty message: a leading marker byte keeps every
+    // message non-empty.
+    if (!siv(true, key, std::string(1, kMarker) + std::string(plain), ct, tag))
         return std::nullopt;
     std::string text = encode85(std::string(reinterpret_cast<char*>(tag), kTag) + ct);
     if (text.size() > kMaxSealedText)
@@ -182,9 +185,9 @@ std::optional<std::string> open_secret(std::string_view key, std::string_view te
     unsigned char tag[kTag];
     std::copy(raw->begin(), raw->begin() + kTag, tag);
     std::string plain;
-    if (!siv(false, key, std::string_view(*raw).substr(kTag), plain, tag))
+    if (!siv(false, key, std::string_view(*raw).substr(kTag), plain, tag) || plain.empty() || plain[0] != kMarker)
         return std::nullopt;
-    return plain;
+    return plain.substr(1);
 }
 
 std::string random_alnum(std::size_t n)

@@ -4,10 +4,10 @@
 // "&", quotes or angle brackets, so that the text survives the store's
 // escaping, the entity form and the shell's token splitting unchanged.
 //
-// Size: 16 bytes of synthetic IV, then the ciphertext, 5 characters per 4
-// bytes: a 762-byte secret becomes 973 characters (under the 1023 the shell
-// keeps), an 8-character password 30 (under the 33 its factory restore
-// accepts). The synthetic IV makes equal secrets encrypt alike; in exchange
+// Size: 16 bytes of synthetic IV, then the ciphertext of a marker byte and
+// the secret, 5 characters per 4 bytes: a 762-byte secret becomes 974
+// characters (under the 1023 the shell keeps), an 8-character password 32
+// (under the 33 its factory restore accepts). The synthetic IV makes equal secrets encrypt alike; in exchange
 // there is no nonce to store.
 //
 // Trust boundary: text handed to `open_secret` is untrusted; anything that

@@ -1,0 +1,422 @@
+// The real daemon in a temporary device root, reached through the store's
+// client library (and, for what a well-behaved client never sends, through
+// raw sockets): every operation, refusals, persistence across restarts and
+// kills, many clients at once, malformed input and peer credentials.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "codec.h"
+#include "dbcom.h"
+#include "fd.h"
+#include "harness.h"
+
+namespace {
+
+using lxtest::Daemon;
+using lxtest::TempRoot;
+
+constexpr const char* kBeacon = "system:wlanSettings:wlanSettingTable:wlan0:beaconInterval";
+
+dbcom::HandlePtr client(const TempRoot& root)
+{
+    return dbcom::dbcom_init(root.file("tmp/confd_get"), root.file("tmp/confd_set"), 1, std::chrono::seconds(10));
+}
+
+std::string get(dbcom::Handle* h, const std::string& name)
+{
+    std::string v, err;
+    EXPECT_EQ(dbcom::dbcom_get_one(h, name, v, err), 0) << err;
+    return v;
+}
+
+// Sets and saves; the error text (empty on success).
+std::string set_save(dbcom::Handle* h, const std::string& name, const std::string& value)
+{
+    std::string r, err;
+    if (dbcom::dbcom_set_one(h, name, value, r, err) != 0)
+        return err;
+    dbcom::dbcom_save(h, r, err);
+    return err;
+}
+
+std::size_t count_lines(const std::string& s) { return std::size_t(std::count(s.begin(), s.end(), '\n')); }
+
+dbcom::Fd raw_connect(const std::string& path)
+{
+    dbcom::Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        return {};
+    return fd;
+}
+
+std::string request_bytes(std::uint8_t op, std::string_view payload, std::string_view user = "")
+{
+    auto f = dbcom::dbcom_build_request(user, "", op, 0, 0, 0, payload);
+    return std::string(reinterpret_cast<const char*>(f->message.data()), f->message.size());
+}
+
+// Reads one whole response from a raw socket; empty on close or time-out.
+std::optional<std::pair<dbcom::Header, std::string>> read_response(int fd, int timeout_ms = 5000)
+{
+    std::string buf;
+    auto want = [&](std::size_t n) {
+        while (buf.size() < n) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, timeout_ms) <= 0)
+                return false;
+            char tmp[65536];
+            ssize_t got = ::read(fd, tmp, std::min(sizeof tmp, n - buf.size()));
+            if (got <= 0)
+                return false;
+            buf.append(tmp, std::size_t(got));
+        }
+        return true;
+    };
+    if (!want(12))
+        return std::nullopt;
+    auto h = dbcom::dbcom_parse_header(dbcom::as_bytes(buf));
+    if (!want(12 + h->length))
+        return std::nullopt;
+    return std::make_pair(*h, buf.substr(12));
+}
+
+bool daemon_answers(const TempRoot& root)
+{
+    auto h = client(root);
+    std::string v, err;
+    return dbcom::dbcom_get_one(h.get(), "system:basicSettings:apName", v, err) == 0 && !v.empty();
+}
+
+TEST(Daemon, EveryOperation)
+{
+    TempRoot root;
+    Daemon d(root);
+    auto h = client(root);
+    EXPECT_TRUE(get(h.get(), "system:basicSettings:apName").starts_with("Lumbrix-"));
+
+    ASSERT_EQ(set_save(h.get(), "system:vapSettings:vapSettingTable:wlan0:vap1:vapProfileName", "a&nbsp;b:c"), "");
+    EXPECT_EQ(get(h.get(), "system:vapSettings:vapSettingTable:wlan0:vap1:vapProfileName"), "a&nbsp;b:c");
+
+    std::string r, err;
+    ASSERT_EQ(dbcom::dbcom_get_buffer(h.get(), "system:basicSettings:ipAddr\nsystem:no:such:key\nsystem:monitor:region\n", r, err), 0);
+    EXPECT_EQ(r, "system:basicSettings:ipAddr 192.168.0.230\nsystem:monitor:region WW\n");
+
+    std::string next;
+    ASSERT_EQ(dbcom::dbcom_getnext_one(h.get(), "system:basicSettings:apName", next, err), 0);
+    EXPECT_EQ(next, "0");  // dhcpClientStatus follows apName
+
+    std::string a, b;
+    ASSERT_EQ(dbcom::dbcom_iterate_buffer(h.get(), "system:timeSettings", 4, a, err), 0);
+    ASSERT_EQ(dbcom::dbcom_iterate_buffer(h.get(), "system:timeSettings:*", 4, b, err), 0);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(count_lines(a), 5u);
+    EXPECT_NE(a.find("system:timeSettings:ntpAddr pool.ntp.org\n"), std::string::npos);
+}
+
+TEST(Daemon, RefusalsChangeNothing)
+{
+    TempRoot root;
+    Daemon d(root);
+    auto h = client(root);
+    const std::string before = root.read("var/config");
+    struct Case {
+        std::string text;
+        const char* err;
+    } cases[] = {
+        {std::string(kBeacon) + " 99\n", "0"},
+        {std::string(kBeacon) + " 500\nsystem:no:such:key 1\n", "0"},
+        {"system:monitor:region NA\n", "0"},
+        {"system:dhcpsSettings:dhcpServerStatus 1\nsystem:basicSettings:ipAddr 192.168.0.150\n", "21"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string r, err;
+        EXPECT_NE(dbcom::dbcom_set_buffer(h.get(), c.text, r, err), 0);
+        EXPECT_EQ(err, c.err);
+    }
+    EXPECT_EQ(get(h.get(), kBeacon), "100");
+    EXPECT_EQ(get(h.get(), "system:dhcpsSettings:dhcpServerStatus"), "0");
+    EXPECT_EQ(get(h.get(), "system:basicSettings:ipAddr"), "192.168.0.230");
+    EXPECT_EQ(root.read("var/config"), before);
+}
+
+TEST(Daemon, LongRequestsAndRepliesTravelInFragments)
+{
+    TempRoot root;
+    Daemon d(root);
+    auto h = client(root);
+    // 256 trusted stations and 256 known APs in one request past 64 KiB.
+    std::string text;
+    for (int i = 0; i < 256; ++i) {
+        char mac[18];
+        std::snprintf(mac, sizeof mac, "00-1A-2B-00-%02X-%02X", i / 256, i % 256);
+        text += std::string("system:accessControlSettings:wlanAccessControlLocalTable:wlan0:") + mac + " 1\n";
+        text += std::string("system:apList:knownApTable:wlan0:") + mac + " 1\n";
+    }
+    while (text.size() <= 70000)
+        text += std::string(kBeacon) + " 200\n";
+    std::string r, err;
+    ASSERT_EQ(dbcom::dbcom_set_buffer(h.get(), text, r, err), 0) << err;
+
+    std::string all;
+    ASSERT_EQ(dbcom::dbcom_iterate_buffer(h.get(), "system", 4, all, err), 0) << err;
+    EXPECT_GT(all.size(), 65535u);
+    std::string acl;
+    ASSERT_EQ(dbcom::dbcom_iterate_buffer(h.get(), "system:accessControlSettings:wlanAccessControlLocalTable:wlan0", 4, acl, err), 0);
+    EXPECT_EQ(count_lines(acl), 256u);
+
+    // A table keeps at most 256 entries; removal is a set to the empty value.
+    EXPECT_NE(dbcom::dbcom_set_one(h.get(), "system:apList:knownApTable:wlan0:00-1A-2B-FF-FF-FF", "1", r, err), 0);
+    ASSERT_EQ(dbcom::dbcom_set_buffer(h.get(), "system:apList:knownApTable:wlan0:00-1A-2B-00-00-05\n", r, err), 0);
+    EXPECT_EQ(get(h.get(), "system:apList:knownApTable:wlan0:00-1A-2B-00-00-05"), "");
+}
+
+// A restart of the daemon and the device's reboot utility both bring back
+// the saved configuration and drop what was only set.
+TEST(Daemon, SavedChangesSurviveARestartUnsavedOnesDoNot)
+{
+    for (const bool by_reboot : {false, true}) {
+        SCOPED_TRACE(by_reboot ? "sbin/reboot" : "daemon restart");
+        TempRoot root;
+        Daemon d(root);
+        auto h = client(root);
+        ASSERT_EQ(set_save(h.get(), kBeacon, "300"), "");
+        std::string r, err;
+        ASSERT_EQ(dbcom::dbcom_set_one(h.get(), "system:basicSettings:apName", "Unsaved", r, err), 0);
+        EXPECT_NE(root.read("var/config").find(std::string(kBeacon) + " 300\n"), std::string::npos);
+        if (by_reboot) {
+            auto rb = lxtest::run_program(root, {root.file("sbin/reboot")});
+            EXPECT_EQ(rb.status, 0) << rb.out;
+            // The reboot is a signal: wait until the daemon has acted on it.
+            for (int i = 0; i < 100 && get(h.get(), "system:basicSettings:apName") == "Unsaved"; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_NE(root.read("var/log/messages").find("reboot"), std::string::npos);
+        } else {
+            d.restart();
+        }
+        EXPECT_EQ(get(h.get(), kBeacon), "300");
+        EXPECT_TRUE(get(h.get(), "system:basicSettings:apName").starts_with("Lumbrix-"));
+    }
+}
+
+TEST(Daemon, KilledDuringSavesLeavesOneWholeSavedState)
+{
+    TempRoot root;
+    std::mt19937 rng(12345);
+    const std::string factory = root.read("etc/default-config");
+    auto beacon_on_disk = [&] {
+        const std::string cfg = root.read("var/config");
+        const std::size_t at = cfg.find(std::string(kBeacon) + " ");
+        if (at == std::string::npos)
+            return std::string("<missing>");
+        const std::size_t from = at + std::strlen(kBeacon) + 1;
+        return cfg.substr(from, cfg.find('\n', at) - from);
+    };
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Daemon d(root);
+        std::atomic<bool> stop{false};
+        std::set<std::string> saved = {beacon_on_disk()};
+        std::thread writer([&] {
+            auto h = client(root);
+            for (int i = 0; !stop; ++i) {
+                const std::string v = std::to_string(100 + (i * 7 + round) % 900);
+                std::string r, err;
+                if (dbcom::dbcom_set_one(h.get(), kBeacon, v, r, err) != 0)
+                    break;
+                saved.insert(v);  // a save now started may complete
+                if (dbcom::dbcom_save(h.get(), r, err) != 0)
+                    break;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + rng() % 80));
+        d.kill_hard();
+        stop = true;
+        writer.join();
+
+        // Whole, and one of the states that was saved.
+        ASSERT_EQ(count_lines(root.read("var/config")), count_lines(factory));
+        const std::string v = beacon_on_disk();
+        EXPECT_TRUE(saved.contains(v)) << v;
+    }
+    Daemon d(root);
+    EXPECT_TRUE(daemon_answers(root));
+}
+
+TEST(Daemon, ManyClientsAreServedWhileSomeStallMidFrame)
+{
+    TempRoot root;
+    Daemon d(root);
+    const std::string get_path = root.file("tmp/confd_get");
+    const std::string req = request_bytes(dbcom::kOpGet, "system:basicSettings:apName\n");
+    std::vector<dbcom::Fd> stalled, served;
+    for (int i = 0; i < 200; ++i) {
+        dbcom::Fd fd = raw_connect(get_path);
+        ASSERT_TRUE(fd) << i;
+        if (i % 10 == 0) {
+            // Half a request, then silence.
+            ASSERT_EQ(::write(fd.get(), req.data(), req.size() / 2), ssize_t(req.size() / 2));
+            stalled.push_back(std::move(fd));
+        } else {
+            served.push_back(std::move(fd));
+        }
+    }
+    for (const dbcom::Fd& fd : served)
+        ASSERT_EQ(::write(fd.get(), req.data(), req.size()), ssize_t(req.size()));
+    for (const dbcom::Fd& fd : served) {
+        auto resp = read_response(fd.get());
+        ASSERT_TRUE(resp);
+        EXPECT_EQ(resp->first.operation, dbcom::kOpGet);
+        EXPECT_TRUE(resp->second.starts_with("system:basicSettings:apName Lumbrix-"));
+    }
+    // A stalled client that finishes its frame is answered too.
+    ASSERT_EQ(::write(stalled[0].get(), req.data() + req.size() / 2, req.size() - req.size() / 2),
+              ssize_t(req.size() - req.size() / 2));
+    EXPECT_TRUE(read_response(stalled[0].get()));
+}
+
+TEST(Daemon, MalformedInputClosesOnlyThatConnection)
+{
+    TempRoot root;
+    Daemon d(root);
+    const std::string get_path = root.file("tmp/confd_get");
+    dbcom::Fd bystander = raw_connect(get_path);
+    const std::string good = request_bytes(dbcom::kOpGet, "system:basicSettings:apName\n");
+
+    std::string past_buffer = good.substr(0, 12);
+    past_buffer[4] = char(0xff);  // 65535 body bytes announced, a few sent
+    past_buffer[5] = char(0xff);
+    past_buffer += "abcdef";
+    std::string bad_section = good;
+    bad_section[14] = char(0xff);  // section 1 runs past the body
+    std::string response_class = good;
+    response_class[0] = 2;
+    std::string garbage(4096, '\0');
+    std::mt19937 rng(7);
+    for (char& c : garbage)
+        c = char(rng());
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"short header", good.substr(0, 5)},
+        {"length past the buffer", past_buffer},
+        {"section past the body", bad_section},
+        {"a response sent as a request", response_class},
+        {"garbage", garbage},
+    };
+    for (const auto& [why, bytes] : cases) {
+        SCOPED_TRACE(why);
+        dbcom::Fd fd = raw_connect(get_path);
+        ASSERT_TRUE(fd);
+        ::send(fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        ::shutdown(fd.get(), SHUT_WR);
+        // Nothing useful comes back; the connection ends.
+        auto resp = read_response(fd.get(), 3000);
+        if (resp) {
+            EXPECT_NE(resp->first.flags & dbcom::kFlagFailed, 0);
+        }
+        EXPECT_TRUE(daemon_answers(root));
+    }
+    ASSERT_EQ(::write(bystander.get(), good.data(), good.size()), ssize_t(good.size()));
+    EXPECT_TRUE(read_response(bystander.get()));
+}
+
+TEST(Daemon, RepliesEchoTheTransactionAndRefuseAnotherUsersName)
+{
+    TempRoot root;
+    Daemon d(root);
+    dbcom::Fd fd = raw_connect(root.file("tmp/confd_get"));
+    auto f = dbcom::dbcom_build_request("", "", dbcom::kOpGet, 0, 0, 0x01020304, "system:monitor:region\n");
+    ASSERT_EQ(::write(fd.get(), f->message.data(), f->message.size()), ssize_t(f->message.size()));
+    auto resp = read_response(fd.get());
+    ASSERT_TRUE(resp);
+    EXPECT_EQ(resp->first.transaction, 0x01020304u);
+    EXPECT_EQ(resp->second, "system:monitor:region WW\n");
+
+    // Another user's name from this peer: refused unless the peer is root,
+    // who may act for anyone. Tested from an unprivileged child when we are
+    // root; the sockets are closed to users outside the owner's group.
+    if (::geteuid() != 0) {
+        const std::string req = request_bytes(dbcom::kOpGet, "system:monitor:region\n", "someone_else");
+        ASSERT_EQ(::write(fd.get(), req.data(), req.size()), ssize_t(req.size()));
+        auto r = read_response(fd.get());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->first.flags & dbcom::kFlagFailed, dbcom::kFlagFailed);
+        return;
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    // Let the child reach the socket files; their own mode is what is tested.
+    ASSERT_EQ(::chmod(root.path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(root.file("tmp").c_str(), 0711), 0);
+    const std::string path = root.file("tmp/confd_get");
+    const std::string as_root = request_bytes(dbcom::kOpGet, "system:monitor:region\n", "root");
+    const std::string as_nobody = request_bytes(dbcom::kOpGet, "system:monitor:region\n", nobody->pw_name);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        // Outside the group: no connection at all.
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            _exit(10);
+        if (raw_connect(path))
+            _exit(11);
+        _exit(0);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    pid = ::fork();
+    if (pid == 0) {
+        // In the owner's group but another user: only its own name passes.
+        if (::setgid(0) != 0 || ::setuid(nobody->pw_uid) != 0)
+            _exit(10);
+        dbcom::Fd c = raw_connect(path);
+        if (!c)
+            _exit(11);
+        if (::write(c.get(), as_root.data(), as_root.size()) != ssize_t(as_root.size()))
+            _exit(12);
+        auto r1 = read_response(c.get());
+        if (!r1 || !(r1->first.flags & dbcom::kFlagFailed))
+            _exit(13);
+        if (::write(c.get(), as_nobody.data(), as_nobody.size()) != ssize_t(as_nobody.size()))
+            _exit(14);
+        auto r2 = read_response(c.get());
+        if (!r2 || (r2->first.flags & dbcom::kFlagFailed) || r2->second != "system:monitor:region WW\n")
+            _exit(15);
+        _exit(0);
+    }
+    ::waitpid(pid, &st, 0);
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+}
+
+TEST(Daemon, ChangesAreLoggedWithSecretsMasked)
+{
+    TempRoot root;
+    Daemon d(root);
+    auto h = client(root);
+    const std::string sealed = "QwErTy0123456789SEALEDVALUE";
+    ASSERT_EQ(set_save(h.get(), "system:vapSettings:vapSettingTable:wlan0:vap0:presharedKey", sealed), "");
+    ASSERT_EQ(set_save(h.get(), kBeacon, "250"), "");
+    const std::string log = root.read("var/log/messages");
+    EXPECT_EQ(log.find(sealed), std::string::npos);
+    EXPECT_NE(log.find("set system:vapSettings:vapSettingTable:wlan0:vap0:presharedKey ********"), std::string::npos);
+    EXPECT_NE(log.find(std::string("set ") + kBeacon + " 250"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The monitor keys as the shell's displays read them: member lists split at
+// ";", member fields from line 2 with one character to drop, units as a
+// third word, the addressing in use, and counters that never go back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "monitor.h"
+#include "service.h"
+#include "settings.h"
+
+namespace {
+
+using confd::Monitor;
+using confd::Settings;
+
+const std::vector<std::pair<std::string, std::string>> kFacts = {
+    {"system:monitor:region", "WW"},
+    {"system:monitor:macAddress:wlan0", "02-4C-58-00-12-AB"},
+};
+
+// The shell's token splitting: blanks only, no escapes.
+std::vector<std::string> words(const std::string& line)
+{
+    std::vector<std::string> w;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        std::size_t j = line.find(' ', i);
+        if (j == std::string::npos)
+            j = line.size();
+        if (j > i)
+            w.push_back(line.substr(i, j - i));
+        i = j + 1;
+    }
+    return w;
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t j = text.find('\n', i);
+        out.push_back(text.substr(i, j - i));
+        i = j + 1;
+    }
+    return out;
+}
+
+// A get through the service, as the shell sends it.
+std::string get(confd::Service& svc, const std::string& name)
+{
+    return svc.handle(confd::Channel::get, 1, name + "\n").payload;
+}
+
+std::string value_of(const std::string& reply)
+{
+    auto w = words(lines_of(reply).at(0));
+    return w.size() > 1 ? w[1] : "";
+}
+
+struct Device {
+    Device() : svc("/nonexistent/var/config", "/nonexistent/etc/default-config", kFacts) { svc.boot(); }
+    std::string set(const std::string& text) { return svc.handle(confd::Channel::set, 3, text).payload; }
+    confd::Service svc;
+};
+
+TEST(Monitor, StationEntriesLayOutForTheStationDisplay)
+{
+    Device d;
+    const std::string list = value_of(get(d.svc, "system:monitor:stationList:detectedStaList:wlan0"));
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.find(':'), std::string::npos);  // the shell counts ":" as a separator too
+    const std::string id = list.substr(0, list.find(';'));
+
+    const auto lines = lines_of(get(d.svc, "system:monitor:stationList:detectedStaList:wlan0:" + id));
+    ASSERT_EQ(lines.size(), 1u + 22u);
+    // The display takes the first line whose name contains its field name:
+    // "Channel" must come before "clientChannelWidth".
+    auto pos = [&](const std::string& f) {
+        return std::find_if(lines.begin() + 1, lines.end(), [&](const std::string& l) {
+                   std::string k = words(l)[0];
+                   return k.substr(k.rfind(':') + 1).find(f) != std::string::npos;
+               }) - lines.begin();
+    };
+    EXPECT_LT(pos("Channel"), pos("clientChannelWidth"));
+    EXPECT_EQ(words(lines[pos("Channel")])[0].substr(words(lines[pos("Channel")])[0].rfind(':') + 1), "Channel");
+
+    // Every field but the last loses its final character on display.
+    const auto rssi = words(lines[pos("Rssi")]);
+    ASSERT_EQ(rssi.size(), 3u);
+    EXPECT_EQ(rssi[1].substr(0, rssi[1].size() - 1), "-48");
+    EXPECT_EQ(rssi[2], "\\dBm");  // the backslash is shown as a blank
+    const auto ip = words(lines[pos("clientIpaddr")]);
+    EXPECT_EQ(ip[1].substr(0, ip[1].size() - 1), "192.168.0.101");
+    const auto last = words(lines.back());
+    EXPECT_TRUE(last[0].ends_with(":TransPayloadBytes"));
+    EXPECT_NE(last[1].back(), '\\');
+}
+
+TEST(Monitor, StationsFollowTheRadioTheModeAndAccessControl)
+{
+    Device d;
+    const std::string key = "system:monitor:radioApStatus:wlan0:numberOfStations";
+    EXPECT_EQ(value_of(get(d.svc, key)), "3");
+    ASSERT_EQ(d.set("system:wlanSettings:wlanSettingTable:wlan0:maxWirelessClients 2\n"), "");
+    EXPECT_EQ(value_of(get(d.svc, key)), "2");
+
+    const std::string list = value_of(get(d.svc, "system:monitor:stationList:detectedStaList:wlan0"));
+    const std::string first = list.substr(0, list.find(';'));
+    ASSERT_EQ(d.set("system:accessControlSettings:wlanAccessControlLocalTable:wlan0:" + first +
+                    " 1\nsystem:wlanSettings:wlanSettingTable:wlan0:accessControlMode 1\n"),
+              "");
+    EXPECT_EQ(value_of(get(d.svc, key)), "1");
+    EXPECT_EQ(value_of(get(d.svc, "system:monitor:stationList:trustedStaList:wlan0")), first);
+    const auto trusted = lines_of(get(d.svc, "system:monitor:stationList:trustedStaList:wlan0:" + first));
+    ASSERT_EQ(trusted.size(), 9u);
+    EXPECT_NE(trusted.back().find("stationStatus associated\\ "), std::string::npos);
+
+    ASSERT_EQ(d.set("system:wlanSettings:wlanSettingTable:wlan0:apMode 5\n"), "");
+    EXPECT_EQ(value_of(get(d.svc, key)), "0");
+    // An empty list is no value at all: the display then says so.
+    EXPECT_EQ(get(d.svc, "system:monitor:stationList:detectedStaList:wlan0"), "");
+}
+
+TEST(Monitor, NeighboursSplitIntoKnownAndUnknown)
+{
+    Device d;
+    const std::string all = value_of(get(d.svc, "system:monitor:apList:detectedApTable:wlan0"));
+    const std::string one = all.substr(0, all.find(';'));
+    EXPECT_EQ(get(d.svc, "system:monitor:apList:knownApTable:wlan0"), "");
+    ASSERT_EQ(d.set("system:apList:knownApTable:wlan0:" + one + " 1\n"), "");
+    EXPECT_EQ(value_of(get(d.svc, "system:monitor:apList:knownApTable:wlan0")), one);
+    EXPECT_EQ(value_of(get(d.svc, "system:monitor:apList:unknownApTable:wlan0")).find(one), std::string::npos);
+
+    const auto known = lines_of(get(d.svc, "system:monitor:apList:knownApTable:wlan0:" + one));
+    ASSERT_EQ(known.size(), 1u + 9u);
+    EXPECT_NE(known[2].find("knownApSsid"), std::string::npos);
+    const auto survey = lines_of(get(d.svc, "system:monitor:apList:detectedApTable:wlan0:" + one));
+    ASSERT_EQ(survey.size(), 1u + 14u);
+    EXPECT_EQ(words(survey[1])[1], one + "\\");
+}
+
+TEST(Monitor, RegulatoryKeysFollowTheCountry)
+{
+    Device d;
+    EXPECT_EQ(value_of(get(d.svc, "system:monitor:40MhzSupport:wlan0:840")), "yes");
+    EXPECT_EQ(value_of(get(d.svc, "system:monitor:40MhzSupport:wlan0:364")), "no");
+    EXPECT_EQ(value_of(get(d.svc, "system:monitor:channel20MHz:11bg")).find(";12/"), std::string::npos);
+    ASSERT_EQ(d.set("system:basicSettings:sysCountryRegion 276\n"), "");
+    EXPECT_NE(value_of(get(d.svc, "system:monitor:channel20MHz:11bg")).find(";13/2472MHz"), std::string::npos);
+    ASSERT_EQ(d.set("system:wlanSettings:wlanSettingTable:wlan0:channel 13\n"), "");
+    EXPECT_EQ(value_of(get(d.svc, "system:monitor:currentChannel:wlan0")), "13/2472MHz");
+}
+
+TEST(Monitor, AddressInUseFollowsTheDhcpClient)
+{
+    Device d;
+    EXPECT_EQ(value_of(get(d.svc, "system:monitor:ipAddress")), "192.168.0.230");
+    ASSERT_EQ(d.set("system:basicSettings:dhcpClientStatus 1\n"), "");
+    const std::string leased = value_of(get(d.svc, "system:monitor:ipAddress"));
+    EXPECT_TRUE(leased.starts_with("10.0.0."));
+    EXPECT_EQ(value_of(get(d.svc, "system:monitor:defaultGateway")), "10.0.0.1");
+}
+
+TEST(Monitor, CountersOnlyGrow)
+{
+    Settings s;
+    Monitor m(kFacts);
+    auto counter = [&](double t) {
+        m.advance(s, t);
+        for (const auto& l : m.snapshot(s, t))
+            if (l.key == "system:monitor:stats:wlan0:wlanTransBytes")
+                return std::stoull(words(l.text)[1]);
+        return 0ull;
+    };
+    const auto a = counter(10);
+    const auto b = counter(20);
+    EXPECT_GT(b, a);
+    Settings off;
+    ASSERT_FALSE(off.apply("system:wlanSettings:wlanSettingTable:wlan0:radioStatus 0\n").error);
+    m.advance(off, 30);
+    EXPECT_GE(counter(30), b);  // no stations now, but nothing goes back
+}
+
+TEST(Service, OperationsAnswerOnTheirOwnChannelOnly)
+{
+    Device d;
+    EXPECT_EQ(d.svc.handle(confd::Channel::get, 3, "system:basicSettings:apName x\n").flags, 1);
+    EXPECT_EQ(d.svc.handle(confd::Channel::set, 1, "system:basicSettings:apName\n").flags, 1);
+    EXPECT_EQ(get(d.svc, "system:no:such:key"), "");
+    // Iterate with and without ":*" gives the same subtree, nothing beside it.
+    const auto a = d.svc.handle(confd::Channel::get, 4, "system:wmmSettings:wmmApEdcaSettingTable:wlan0:1\n").payload;
+    const auto b = d.svc.handle(confd::Channel::get, 4, "system:wmmSettings:wmmApEdcaSettingTable:wlan0:1:*\n").payload;
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(lines_of(a).size(), 4u);
+    EXPECT_EQ(d.svc.handle(confd::Channel::get, 2, "system:basicSettings:adminPasswd\n").payload,
+              "system:basicSettings:apName Lumbrix\n");
+}
+
+}  // namespace
