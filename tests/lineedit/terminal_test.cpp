@@ -14,14 +14,17 @@ namespace {
 using lxtest::keys::ctl;
 using namespace std::chrono_literals;
 
-const std::string prompt = "Lumbrix#";
-
 struct Shell {
     lxtest::TempRoot root;
     lxtest::Daemon daemon{root};
     lxtest::Pty pty{{lxtest::bin("cli")}, root.path()};
+    std::string prompt;  // the top menu's: the device's AP name and "#"
 
-    Shell() { EXPECT_TRUE(pty.expect(prompt)) << pty.output(); }
+    Shell()
+    {
+        EXPECT_TRUE(pty.expect("#", 10000)) << pty.output();
+        prompt = pty.output().substr(pty.output().find_last_of('\n') + 1);
+    }
     // Types a line and waits for the next prompt. Redraws show the prompt
     // too; only the accepted line ends with a line break.
     void line(const std::string& keys)
@@ -36,14 +39,14 @@ TEST(TerminalEditing, CompletionOnTheMenuTree)
     Shell sh;
     sh.pty.send("config interface wl\t");
     ASSERT_TRUE(sh.pty.expect("an "));
-    EXPECT_EQ(sh.pty.screen().cursor_row(), prompt + "config interface wlan");
-    EXPECT_EQ(sh.pty.screen().cursor_col(), (prompt + "config interface wlan ").size());
+    EXPECT_EQ(sh.pty.screen().cursor_row(), sh.prompt + "config interface wlan");
+    EXPECT_EQ(sh.pty.screen().cursor_col(), (sh.prompt + "config interface wlan ").size());
     sh.line("");
     EXPECT_NE(sh.pty.output().find("usage: config interface wlan  [2.4GHz]"), std::string::npos);
 
     // Several matches with nothing shared: listed under the line, a bell.
     sh.pty.send("config i\t");
-    ASSERT_TRUE(sh.pty.expect(prompt + "config i"));
+    ASSERT_TRUE(sh.pty.expect(sh.prompt + "config i"));
     EXPECT_NE(sh.pty.screen().text().find("interface   ip"), std::string::npos) << sh.pty.screen().text();
     const int bells = sh.pty.screen().bells();
     EXPECT_GE(bells, 1);
@@ -51,7 +54,7 @@ TEST(TerminalEditing, CompletionOnTheMenuTree)
     sh.pty.send(std::string(1, ctl('U')) + "nosuchword\t");
     sh.pty.drain();
     EXPECT_EQ(sh.pty.screen().bells(), bells + 1);
-    EXPECT_EQ(sh.pty.screen().cursor_row(), prompt + "nosuchword");
+    EXPECT_EQ(sh.pty.screen().cursor_row(), sh.prompt + "nosuchword");
 }
 
 TEST(TerminalEditing, InsertDeleteAndMotionKeys)
@@ -66,15 +69,15 @@ TEST(TerminalEditing, InsertDeleteAndMotionKeys)
     sh.pty.send("echo one two" + std::string{ctl('A')} + "\x1b" "f" + std::string{ctl('K')});
     sh.pty.send(" 3" + std::string{ctl('Y')});
     sh.pty.drain();
-    EXPECT_EQ(sh.pty.screen().cursor_row(), prompt + "echo 3 one two");
+    EXPECT_EQ(sh.pty.screen().cursor_row(), sh.prompt + "echo 3 one two");
     sh.line("");
-    EXPECT_TRUE(sh.pty.output().ends_with("\n3 one two\r\n" + prompt)) << sh.pty.output();
+    EXPECT_TRUE(sh.pty.output().ends_with("\n3 one two\r\n" + sh.prompt)) << sh.pty.output();
 
     // Arrow keys move; typing in the middle redraws the tail.
     sh.pty.send("echo ac" + lxtest::keys::left + "b");
     sh.pty.drain();
-    EXPECT_EQ(sh.pty.screen().cursor_row(), prompt + "echo abc");
-    EXPECT_EQ(sh.pty.screen().cursor_col(), (prompt + "echo ab").size());
+    EXPECT_EQ(sh.pty.screen().cursor_row(), sh.prompt + "echo abc");
+    EXPECT_EQ(sh.pty.screen().cursor_col(), (sh.prompt + "echo ab").size());
 }
 
 TEST(TerminalHistory, RecallAndSearch)
@@ -84,18 +87,18 @@ TEST(TerminalHistory, RecallAndSearch)
     sh.line("echo second");
     sh.pty.send(lxtest::keys::up + lxtest::keys::up);
     sh.pty.drain();
-    EXPECT_EQ(sh.pty.screen().cursor_row(), prompt + "echo first");
+    EXPECT_EQ(sh.pty.screen().cursor_row(), sh.prompt + "echo first");
     sh.line("");
-    EXPECT_TRUE(sh.pty.output().ends_with("first\r\n" + prompt)) << sh.pty.output();
+    EXPECT_TRUE(sh.pty.output().ends_with("first\r\n" + sh.prompt)) << sh.pty.output();
 
     sh.pty.send(std::string{ctl('R')} + "sec");
     sh.pty.drain();
     EXPECT_EQ(sh.pty.screen().cursor_row(), "Search: sec");
     sh.pty.send("\r");
     sh.pty.drain();
-    EXPECT_EQ(sh.pty.screen().cursor_row(), prompt + "echo second");
+    EXPECT_EQ(sh.pty.screen().cursor_row(), sh.prompt + "echo second");
     sh.line("");
-    EXPECT_TRUE(sh.pty.output().ends_with("second\r\n" + prompt));
+    EXPECT_TRUE(sh.pty.output().ends_with("second\r\n" + sh.prompt));
 }
 
 TEST(TerminalHistory, TwentyFirstLinePushesOutTheFirst)
@@ -108,12 +111,12 @@ TEST(TerminalHistory, TwentyFirstLinePushesOutTheFirst)
         ups += lxtest::keys::up;
     sh.pty.send(ups);
     sh.pty.drain();
-    EXPECT_EQ(sh.pty.screen().cursor_row(), prompt + "echo l2");
+    EXPECT_EQ(sh.pty.screen().cursor_row(), sh.prompt + "echo l2");
     const int bells = sh.pty.screen().bells();
     sh.pty.send(lxtest::keys::up);  // l1 is gone
     sh.pty.drain();
     EXPECT_EQ(sh.pty.screen().bells(), bells + 1);
-    EXPECT_EQ(sh.pty.screen().cursor_row(), prompt + "echo l2");
+    EXPECT_EQ(sh.pty.screen().cursor_row(), sh.prompt + "echo l2");
 }
 
 TEST(TerminalCharacters, EndOfFileInterruptAndQuit)
@@ -122,10 +125,10 @@ TEST(TerminalCharacters, EndOfFileInterruptAndQuit)
         Shell sh;
         // Not on a non-empty line: there Ctrl-D deletes under the cursor.
         sh.line("xecho kept" + std::string{ctl('A'), ctl('D')});
-        EXPECT_TRUE(sh.pty.output().ends_with("kept\r\n" + prompt));
+        EXPECT_TRUE(sh.pty.output().ends_with("kept\r\n" + sh.prompt));
         // The interrupt character drops the line; the shell prompts again.
         sh.pty.send("echo dropped" + std::string{ctl('C')});
-        EXPECT_TRUE(sh.pty.expect(prompt));
+        EXPECT_TRUE(sh.pty.expect(sh.prompt));
         sh.line("echo alive");
         EXPECT_EQ(sh.pty.output().find("dropped\r\n"), std::string::npos);
         EXPECT_NE(sh.pty.output().find("alive\r\n"), std::string::npos);
@@ -159,7 +162,7 @@ TEST(PlainInput, LinesWithAndWithoutTheFinalNewline)
     auto r = lxtest::run_cli(root, "echo a\n\necho b\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("a\nb\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find(prompt), std::string::npos);  // no prompts without a terminal
+    EXPECT_EQ(r.out.find('#'), std::string::npos);  // no prompts without a terminal
 
     r = lxtest::run_cli(root, "echo a\necho b");
     EXPECT_EQ(r.status, 0);
