@@ -136,7 +136,7 @@ struct Setting {
     int token;                        // argument position
     unsigned gates;                   // Gate bits
     std::span<const Choice> choices;  // accepted words; empty for a number
-    int low, high;                    // accepted range of a number
+    int low = 0, high = 0;            // accepted range of a number
     std::string_view refusal;         // printed for a refused argument
     std::string_view key;             // the setting written
     ErrorForm form = kErrStandard;    // how store errors are printed

@@ -102,13 +102,33 @@ bool gateway_present(std::string_view code)
     return true;
 }
 
+// False, after saying why when there is a reason to, unless the device's
+// own DHCP server leaves the management network to an outside one.
+bool own_dhcp_server_allows_client()
+{
+    auto mgmt_vlan = read_one(basic_key("managementVlanID"));
+    if (!mgmt_vlan)
+        return false;
+    auto dhcps_vlan = read_one("system:dhcpsSettings:dhcpsVlanId");
+    if (!dhcps_vlan || mgmt_vlan->empty() || dhcps_vlan->empty())
+        return false;
+    if (*mgmt_vlan != *dhcps_vlan)
+        return true;
+    auto server = read_one("system:dhcpsSettings:dhcpServerStatus");
+    if (!server)
+        return false;
+    if (*server == "1") {
+        say("error: DHCP_SERVER_ENABLED");
+        return false;
+    }
+    return true;
+}
+
 constexpr Setting kIntegrityCheck{
     .path = "config ip network-integrity-check",
     .token = 4,
     .gates = kNoGate,
     .choices = kEnableDisable,
-    .low = 0,
-    .high = 0,
     .refusal = "enter a valid option ",
     .key = "system:basicSettings:networkIntegralityCheck",
     .cross_check = gateway_present,
@@ -320,24 +340,8 @@ void config_dhcp_client(std::string& cmd)
     if (!word)
         return;
     auto current = read_one(basic_key("dhcpClientStatus"));
-    if (!current)
+    if (!current || !own_dhcp_server_allows_client())
         return;
-    auto mgmt_vlan = read_one(basic_key("managementVlanID"));
-    if (!mgmt_vlan)
-        return;
-    auto dhcps_vlan = read_one("system:dhcpsSettings:dhcpsVlanId");
-    if (!dhcps_vlan || mgmt_vlan->empty() || dhcps_vlan->empty())
-        return;
-    if (*mgmt_vlan == *dhcps_vlan) {
-        // The device's own DHCP server serves the management network.
-        auto server = read_one("system:dhcpsSettings:dhcpServerStatus");
-        if (!server)
-            return;
-        if (*server == "1") {
-            say("error: DHCP_SERVER_ENABLED");
-            return;
-        }
-    }
     auto code = parse_choice(*word, kEnableDisable, "enter a valid option");
     if (!code)
         return;

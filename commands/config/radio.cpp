@@ -480,8 +480,6 @@ constexpr Setting kCountryIE{
     .token = kArg,
     .gates = kClientGate | kRadioGate,
     .choices = kEnableDisable,
-    .low = 0,
-    .high = 0,
     .refusal = "enter a valid option",
     .key = "system:wlanSettings:wlanSettingTable:wlan0:11dSupport",
 };
@@ -491,8 +489,6 @@ constexpr Setting kAntenna{
     .token = kArg,
     .gates = kRadioGate,
     .choices = kAntennas,
-    .low = 0,
-    .high = 0,
     .refusal = "error: Enter a valid option",
     .key = "system:wlanSettings:wlanSettingTable:wlan0:antenna",
     .form = kErrSpaced,

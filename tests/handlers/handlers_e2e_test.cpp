@@ -576,6 +576,22 @@ TEST(Country, ConfirmedChangeResetsTheRadioAndReboots)
         EXPECT_EQ(d.get(k), v) << k;
 }
 
+TEST(Country, ConfirmationOnARealTerminal)
+{
+    // The answer is read after the line editor has given the terminal back.
+    Device d;
+    lxtest::Pty term({lxtest::bin("cli")}, d.root().path());
+    ASSERT_TRUE(term.expect("#")) << term.output();
+    term.send("config country germany" + lxtest::keys::enter);
+    ASSERT_TRUE(term.expect("reboot now('yes' or 'no')? ")) << term.output();
+    term.send("yes" + lxtest::keys::enter);
+    EXPECT_TRUE(term.expect("going down for reboot NOW!")) << term.output();
+    EXPECT_TRUE(term.expect("#")) << term.output();
+    term.send("exit" + lxtest::keys::enter);
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_EQ(d.get(kB + "sysCountryRegion"), "276");
+}
+
 TEST(Country, RebootOnlyThroughTheDeviceUtility)
 {
     // The reboot is the device root's own utility, started without a shell:
