@@ -278,7 +278,10 @@ Editor::St Editor::replace_line(std::string_view text)
     line_ = text;
     point_ = line_.size();
     redraw(old_width);
-    return St::move;
+    const std::size_t w = width(line_);
+    if (old_width > w)
+        out_.append(old_width - w, '\b');  // back over the blanks to the end
+    return St::stay;
 }
 
 Editor::St Editor::from_history(std::optional<std::string> text)

@@ -1,6 +1,7 @@
 // The shell's line editor: reads one line from the terminal with in-place
-// editing, history and completion against the working directory, or plain
-// lines when standard input is not a terminal. Knows nothing of commands.
+// editing, history and completion against the working directory (the current
+// menu's), or plain lines when standard input is not a terminal. Knows
+// nothing of commands; runs nothing; restores the terminal before returning.
 #pragma once
 
 #include <optional>
@@ -10,15 +11,20 @@
 namespace lineedit {
 
 // Inactivity time-out in milliseconds (0: none) and the minimum byte count of
-// a terminal read; the time-out command sets both.
+// a terminal read; the time-out command sets both. With `min` 0, a prompt left
+// without a key for `timeout` milliseconds ends input, however long that is.
 extern int timeout;
 extern int min;
 
-// One line without its newline, or nothing at end of input (also when the
-// inactivity time-out expires).
+// One line without its newline, or nothing at end of input: the end-of-file
+// character on an empty line, a failed read, the inactivity time-out, or (not
+// on a terminal) the end of the input before a newline. The interrupt and quit
+// characters give an empty line and then raise SIGINT or SIGQUIT on the
+// process.
 std::optional<std::string> readline(std::string_view prompt);
 
-// Appends a copy to the history; an empty line is ignored.
+// Appends a copy to the history of the last 20 lines; an empty line is
+// ignored, a repeated one kept.
 void add_history(std::string_view line);
 
 }  // namespace lineedit
