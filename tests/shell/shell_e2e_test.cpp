@@ -3,14 +3,10 @@
 // pseudo-terminal.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-
 #include "harness.h"
+#include "pty.h"
 
 using lxtest::run_cli;
 using lxtest::TempRoot;
@@ -96,60 +92,19 @@ TEST(ShellE2E, MenuTreeHasEveryMenu)
     EXPECT_EQ(access(root.file("home/cli/menu/config/interface/wlan/2.4GHz/channel").c_str(), F_OK), 0);
 }
 
-namespace {
-
-// Types lines into the shell on a pseudo-terminal and collects the screen
-// output until the shell ends.
-std::pair<std::string, int> run_on_pty(const TempRoot& root, const std::vector<std::string>& lines)
-{
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        setenv("LUMBRIX_ROOT", root.path().c_str(), 1);
-        execl(lxtest::bin("cli").c_str(), "cli", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string out;
-    std::size_t next = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;) {
-        pollfd pfd{master, POLLIN, 0};
-        int n = poll(&pfd, 1, 200);
-        if (n > 0) {
-            char buf[1024];
-            ssize_t got = read(master, buf, sizeof buf);
-            if (got <= 0)
-                break;
-            out.append(buf, static_cast<std::size_t>(got));
-        } else if (n == 0 && next < lines.size()) {
-            // Quiet: the shell waits at its prompt.
-            std::string l = lines[next++] + "\r";
-            if (write(master, l.data(), l.size()) < 0)
-                break;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            break;
-        }
-    }
-    close(master);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return {out, WIFEXITED(st) ? WEXITSTATUS(st) : -1};
-}
-
-}  // namespace
-
 TEST(ShellE2E, PromptsOnATerminal)
 {
     TempRoot root;
-    auto [out, status] = run_on_pty(root, {"config", "ip", "end", "end", "exit"});
-    EXPECT_EQ(status, 0);
-    std::size_t pos = 0;
-    for (const char* p : {"Lumbrix#", "Lumbrix(conf)#", "Lumbrix(conf-ip)#", "Lumbrix(conf)#", "Lumbrix#"}) {
-        SCOPED_TRACE(p);
-        pos = out.find(p, pos);
-        ASSERT_NE(pos, std::string::npos) << out;
-        pos += std::string(p).size();
+    lxtest::Pty pty({lxtest::bin("cli")}, root.path());
+    ASSERT_TRUE(pty.expect("Lumbrix#"));
+    struct { const char* line; const char* prompt; } steps[] = {
+        {"config", "Lumbrix(conf)#"}, {"ip", "Lumbrix(conf-ip)#"}, {"end", "Lumbrix(conf)#"}, {"end", "Lumbrix#"},
+    };
+    for (auto& s : steps) {
+        SCOPED_TRACE(s.line);
+        pty.send(std::string(s.line) + "\r");
+        EXPECT_TRUE(pty.expect(s.prompt)) << pty.output();
     }
+    pty.send("exit\r");
+    EXPECT_EQ(pty.wait_exit(), 0);
 }
