@@ -3,7 +3,10 @@
 // 40 MHz and rate helpers they share. The channel lists come from the daemon
 // and are matched as text; a typed channel is stored only when the list for
 // the country, mode and width holds it.
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 #include "command_table.h"
 #include "config/conventions.h"
@@ -62,24 +65,28 @@ void add_wmm_limits(std::string& text, bool is_11b)
 
 bool is_11n(std::string_view mode) { return mode == "2" || mode == "4"; }
 
-// The list for `mode` at the stored width, printing why there is none.
-// `read_failed` tells a store error apart from an absent list.
-std::optional<std::string> channel_list_for(std::string_view mode, bool& read_failed)
+// The channel list for `mode` at the stored width. `failed` after a store
+// error reading the list itself; otherwise no list means there is none, and
+// why has been printed where there is something to say.
+struct ListRead {
+    bool failed = false;
+    std::optional<std::string> list;
+};
+
+ListRead channel_list_for(std::string_view mode)
 {
-    read_failed = false;
     auto width = read_one(wlan_key("channelWidth"));
     if (!width || width->empty())
-        return std::nullopt;
+        return {};
     const ChannelListKey k = channel_list_key(mode, *width);
     if (k.choice == ListChoice::none)
-        return std::nullopt;
+        return {};
     if (k.choice == ListChoice::list_if_40MHz && is_supported_40MHz_channel(0) != 1) {
         say("no channel is available for the current channel-width");
-        return std::nullopt;
+        return {};
     }
     auto list = read_token(k.key);
-    read_failed = !list;
-    return list;
+    return {!list, list};
 }
 
 }  // namespace
@@ -99,18 +106,26 @@ ChannelListKey channel_list_key(std::string_view mode, std::string_view width)
     return {ListChoice::none, {}};
 }
 
+std::vector<std::string_view> channel_entries(std::string_view list)
+{
+    std::vector<std::string_view> entries;
+    while (!list.empty()) {
+        const std::size_t end = list.find(';');
+        entries.push_back(list.substr(0, end));
+        list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
+    }
+    return entries;
+}
+
 std::optional<std::string> match_channel(std::string_view list, std::string_view arg)
 {
-    for (int i = 1, n = shell::get_colon_tokens(list); i <= n; ++i) {
-        auto entry = shell::get_colon_token(list, i);
-        if (!entry)
-            break;
-        if (*entry == "Auto") {
+    for (std::string_view entry : channel_entries(list)) {
+        if (entry == "Auto") {
             if (arg == "auto")
                 return std::string("0");
             continue;
         }
-        if (std::string_view(*entry).substr(0, entry->find('/')) == arg)
+        if (entry.substr(0, entry.find('/')) == arg)
             return std::string(arg);
     }
     return std::nullopt;
@@ -155,39 +170,39 @@ std::optional<std::string> get_channel_list(int radio)
     auto mode = read_one(wlan_key("operateMode"));
     if (!mode || mode->empty())
         return std::nullopt;
-    bool read_failed = false;
-    auto list = channel_list_for(*mode, read_failed);
-    if (list && list->empty()) {
+    auto read = channel_list_for(*mode);
+    if (read.list && read.list->empty()) {
         say(kNoChannelForMode);
         return std::nullopt;
     }
-    return list;
+    return read.list;
 }
 
 int valid_channel(int radio, std::string_view mode)
 {
     if (radio != 0)
         return -1;
-    bool read_failed = false;
-    auto list = channel_list_for(mode, read_failed);
-    if (read_failed)
+    auto read = channel_list_for(mode);
+    if (read.failed)
         return -1;
-    if (!list)
+    if (!read.list)
         return 0;
-    if (list->empty()) {
+    if (read.list->empty()) {
         say(kNoChannelForMode);
         return 1;
     }
     auto channel = read_one(wlan_key("channel"));
     if (!channel || channel->empty())
         return -1;
-    return channel_in_list(*list, *channel) ? 1 : 0;
+    return channel_in_list(*read.list, *channel) ? 1 : 0;
 }
 
 void rate(int radio)
 {
+    if (radio != 0)
+        return;
     auto mode = read_one(wlan_key("operateMode"));
-    if (radio != 0 || !mode)
+    if (!mode || mode->empty())
         return;
     if (*mode != "0" && *mode != "1") {
         say(kNoRateIn11ng);
@@ -281,9 +296,10 @@ void config_wlan_mode(std::string& cmd)
     std::string text;
     add_line(text, wlan_key("operateMode"), *code);
     if (*code == "0") {
-        const int r = checked_int(*rate_now);
-        if (r != 0 && r != 2 && r != 4 && r != 11 && r != 22)
-            add_line(text, wlan_key("dataRate"), "0");  // not an 11b rate
+        const bool rate_in_11b = std::any_of(std::begin(kRates), std::end(kRates),
+                                             [&](const DataRate& r) { return r.in_11b && r.code == *rate_now; });
+        if (!rate_in_11b)
+            add_line(text, wlan_key("dataRate"), "0");
     } else if (shell::APMODE != "5" && valid_channel(0, *code) == 0) {
         add_line(text, wlan_key("channel"), "0");
         say("channel changes to auto");
@@ -304,8 +320,8 @@ void config_wlan_operation_mode(std::string& cmd)
         say("\tap\tclient\tp2p\tp2p-ap\tp2mp\tp2mp-ap");
         return;
     }
-    static constexpr Choice modes[] = {{"ap", "0"},     {"p2p", "1"},  {"p2p-ap", "2"},
-                                       {"p2mp", "4"},   {"p2mp-ap", "3"}, {"client", "5"}};
+    static constexpr Choice modes[] = {{"ap", "0"},   {"p2p", "1"},     {"p2p-ap", "2"},
+                                       {"p2mp", "4"}, {"p2mp-ap", "3"}, {"client", "5"}};
     auto code = parse_choice(*arg, modes, "enter a valid option");
     if (!code)
         return;
@@ -340,12 +356,9 @@ void config_wlan_channel(std::string& cmd)
         if (!list)
             return;
         const bool auto_allowed = check_apmode(0) == 1;
-        for (int i = 1, n = shell::get_colon_tokens(*list); i <= n; ++i) {
-            auto entry = shell::get_colon_token(*list, i);
-            if (!entry)
-                break;
-            if (*entry != "Auto")
-                std::printf("\t%s\n", entry->c_str());
+        for (std::string_view entry : channel_entries(*list)) {
+            if (entry != "Auto")
+                std::printf("\t%.*s\n", static_cast<int>(entry.size()), entry.data());
             else if (auto_allowed)
                 std::printf("\tauto\n");
         }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace commands {
 
@@ -35,6 +36,8 @@ struct ChannelListKey {
 };
 ChannelListKey channel_list_key(std::string_view mode, std::string_view width);
 
+// The ";"-separated entries of a channel list, in order.
+std::vector<std::string_view> channel_entries(std::string_view list);
 // The code stored for `arg` when the list holds it: "0" for "auto" against
 // the "Auto" entry, else the argument itself when an entry's part before "/"
 // equals it as text.
