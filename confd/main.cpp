@@ -3,6 +3,7 @@
 // loads var/config (the factory file where there is none) and the device's
 // fixed facts from etc/device-info. Writes its pid to var/run/confd.pid so
 // that the device's reboot utility can find it.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,6 +47,12 @@ void remove_stale_temporaries(const std::string& config_path)
 
 int main()
 {
+    // Long replies are short-lived: serve them from mappings of their own,
+    // returned to the system as soon as they are freed, so that the resident
+    // set stays near what the settings themselves need.
+    ::mallopt(M_MMAP_THRESHOLD, 32 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 64 * 1024);
+
     const std::string get_path = lx::device_path("/tmp/confd_get");
     const std::string set_path = lx::device_path("/tmp/confd_set");
     const std::string pid_path = lx::device_path("/var/run/confd.pid");

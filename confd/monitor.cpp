@@ -156,18 +156,80 @@ std::string mode_word(std::string_view code)
     return code == "0" ? "11b" : code == "1" ? "11bg" : "11ng";
 }
 
+bool under(std::string_view key, std::string_view prefix)
+{
+    return key.starts_with(prefix) && (key.size() == prefix.size() || key[prefix.size()] == ':');
+}
+
+}  // namespace
+
+namespace detail {
+
+// Where the lines go, and which are wanted: text is only built for those.
 struct Out {
-    std::vector<MonitorLine>& v;
+    std::vector<MonitorLine>* lines = nullptr;
+    std::string* text = nullptr;
+    MonitorQuery q;
+    bool member_open = false;  // a get matched a member: its fields follow
+
+    bool wants(std::string_view key, bool is_member)
+    {
+        switch (q.mode) {
+        case MonitorQuery::all:
+            return true;
+        case MonitorQuery::subtree:
+            return under(key, q.name);
+        case MonitorQuery::get:
+            if (key == q.name) {
+                member_open = is_member;
+                return true;
+            }
+            return member_open && key.size() > q.name.size() && under(key, q.name);
+        }
+        return false;
+    }
+    void put(std::string&& key, std::string&& t, bool is_member)
+    {
+        if (text)
+            *text += t;
+        else
+            lines->push_back({std::move(key), std::move(t), is_member});
+    }
     void add(std::string key, std::string_view value)
     {
-        if (value.empty())
+        if (value.empty() || !wants(key, false))
             return;  // an empty value is reported as no value at all
         std::string t = line(key, value);
-        v.push_back({std::move(key), std::move(t), false});
+        put(std::move(key), std::move(t), false);
     }
-    void member(std::string key, std::string_view id) { v.push_back({key, line(key, id), true}); }
-    void raw(std::string key, std::string text) { v.push_back({std::move(key), std::move(text), false}); }
+    void member(std::string key, std::string_view id)
+    {
+        if (!wants(key, true))
+            return;
+        std::string t = line(key, id);
+        put(std::move(key), std::move(t), true);
+    }
+    void shortened(std::string key, std::string_view value, std::string_view unit = {})
+    {
+        if (!wants(key, false))
+            return;
+        std::string t = field(key, value, unit);
+        put(std::move(key), std::move(t), false);
+    }
+    void last(std::string key, std::string_view value)
+    {
+        if (!wants(key, false))
+            return;
+        std::string t = line(key, value);
+        put(std::move(key), std::move(t), false);
+    }
 };
+
+}  // namespace detail
+
+namespace {
+
+using detail::Out;
 
 void ap_lists(Out& o, const Settings& s, std::uint64_t seed, double t)
 {
@@ -199,8 +261,8 @@ void ap_lists(Out& o, const Settings& s, std::uint64_t seed, double t)
             {"apLastBcn", "0.1"},   {"apGroupCipher", n.group}, {"apPairwiseCipher", n.pairwise},
             {"apAuthKeymgmt", n.keymgmt}, {"apRsnCapPreauth", n.preauth}};
         for (const auto& [name, v] : f)
-            o.raw(k + ":" + std::string(name), field(k + ":" + std::string(name), v));
-        o.raw(k + ":apAuthProto", line(k + ":apAuthProto", n.proto));
+            o.shortened(k + ":" + std::string(name), v);
+        o.last(k + ":apAuthProto", n.proto);
 
         const bool is_known = !s.value(std::string(kKnownApTable) + ":" + id).empty();
         const std::string table = is_known ? "knownApTable" : "unknownApTable";
@@ -211,7 +273,7 @@ void ap_lists(Out& o, const Settings& s, std::uint64_t seed, double t)
             {"Mac", id},        {"Ssid", n.ssid}, {"Privacy", n.privacy},   {"Band", n.band},      {"Channel", ch},
             {"Rate", n.rate},   {"BcIntrvl", "100"}, {"NumBcn", beacons}, {"LastBcn", "0.1"}};
         for (const auto& [name, v] : g)
-            o.raw(lk + ":" + stem + std::string(name), field(lk + ":" + stem + std::string(name), v));
+            o.shortened(lk + ":" + stem + std::string(name), v);
     }
 }
 
@@ -266,8 +328,8 @@ void station_lists(Out& o, const Settings& s, std::uint64_t seed, double t, int 
             {"AID", std::to_string(aid), {}}, {"TxSeq", u64((up * 37) % 4096), {}}, {"RxSeq", u64((up * 29) % 4096), {}},
             {"Capability", "ESS,WMM", {}}, {"Cipher", cipher, {}}, {"RecvPayloadBytes", u64(up * 5200), {}}};
         for (const F& x : f)
-            o.raw(k + ":" + std::string(x.name), field(k + ":" + std::string(x.name), x.value, x.unit));
-        o.raw(k + ":TransPayloadBytes", line(k + ":TransPayloadBytes", u64(up * 31000)));
+            o.shortened(k + ":" + std::string(x.name), x.value, x.unit);
+        o.last(k + ":TransPayloadBytes", u64(up * 31000));
     }
 
     // Trusted stations: every entry of the local access-control table,
@@ -295,7 +357,7 @@ void station_lists(Out& o, const Settings& s, std::uint64_t seed, double t, int 
             {"associatedBssid", on ? bssid : "-"}, {"clientChannelWidth", on ? width : "-"},
             {"stationStatus", on ? "associated" : "disassociated"}};
         for (const auto& [name, v] : f)
-            o.raw(k + ":" + std::string(name), field(k + ":" + std::string(name), v));
+            o.shortened(k + ":" + std::string(name), v);
     }
 }
 
@@ -349,8 +411,19 @@ void Monitor::advance(const Settings& s, double uptime_s)
 std::vector<MonitorLine> Monitor::snapshot(const Settings& s, double uptime_s) const
 {
     std::vector<MonitorLine> v;
-    v.reserve(512);
-    Out o{v};
+    Out o{&v, nullptr, {}};
+    generate(o, s, uptime_s);
+    return v;
+}
+
+void Monitor::emit(const Settings& s, double uptime_s, MonitorQuery q, std::string& out) const
+{
+    Out o{nullptr, &out, q};
+    generate(o, s, uptime_s);
+}
+
+void Monitor::generate(Out& o, const Settings& s, double uptime_s) const
+{
     for (const auto& [k, val] : facts_)
         if (k.starts_with(kMonitorPrefix))
             o.add(k, val);
@@ -397,7 +470,6 @@ std::vector<MonitorLine> Monitor::snapshot(const Settings& s, double uptime_s) c
     ap_lists(o, s, seed_, uptime_s);
     // The stations' BSSID is the radio's own address.
     station_lists(o, s, seed_, uptime_s, channel, a, fact("system:monitor:macAddress:wlan0"));
-    return v;
 }
 
 }  // namespace confd

@@ -32,6 +32,17 @@ struct MonitorLine {
     bool member = false;  // a list member: a get also returns its field lines
 };
 
+// Which lines a caller wants: all of them, those under a name, or a get of
+// one name (a list member brings its fields along).
+struct MonitorQuery {
+    enum Mode { all, subtree, get } mode = all;
+    std::string_view name;
+};
+
+namespace detail {
+struct Out;
+}
+
 class Monitor {
 public:
     // `facts`: the keys of etc/device-info with their values.
@@ -43,10 +54,14 @@ public:
 
     // Every monitor line; list members are each followed by their fields.
     std::vector<MonitorLine> snapshot(const Settings& s, double uptime_s) const;
+    // Appends the text of the lines the query selects; only those are built.
+    void emit(const Settings& s, double uptime_s, MonitorQuery q, std::string& out) const;
 
     std::string_view fact(std::string_view key) const;
 
 private:
+    void generate(detail::Out& o, const Settings& s, double uptime_s) const;
+
     std::vector<std::pair<std::string, std::string>> facts_;
     std::uint64_t seed_ = 0;
     double last_s_ = 0;

@@ -69,6 +69,20 @@ bool user_allowed(const Conn& c, const dbcom::Request& r)
     return !c.login.empty() && r.user->data == c.login;
 }
 
+// The reply's fragment headers are put into the payload's own buffer, so
+// that a long reply is never held twice over.
+std::string frame_in_place(std::uint8_t op, std::uint16_t flags, std::uint32_t transaction, std::string payload)
+{
+    std::size_t pos = 0;
+    do {
+        const std::string_view rest = std::string_view(payload).substr(pos);
+        const dbcom::Fragment f = dbcom::dbcom_build_response(op, flags, 0, transaction, rest.substr(0, 65536));
+        payload.insert(pos, reinterpret_cast<const char*>(f.message.data()), dbcom::kHeaderSize);
+        pos += dbcom::kHeaderSize + f.piece;
+    } while (pos < payload.size());
+    return payload;
+}
+
 class Loop {
 public:
     Loop(Service& svc, dbcom::Fd g, dbcom::Fd s, const ServerLimits& lim)
@@ -117,8 +131,11 @@ void Loop::answer(Conn& c, const dbcom::Request& r)
     } else {
         reply = svc_.handle(c.channel, r.operation, r.text());
     }
-    dbcom::Bytes b = dbcom::encode_response(r.operation, reply.flags, r.transaction, reply.payload);
-    c.out.append(reinterpret_cast<const char*>(b.data()), b.size());
+    std::string framed = frame_in_place(r.operation, reply.flags, r.transaction, std::move(reply.payload));
+    if (c.queued() == 0)
+        c.out = std::move(framed);
+    else
+        c.out += framed;
 }
 
 // False when the connection is to be closed.
@@ -155,7 +172,9 @@ bool Loop::on_writable(Conn& c)
         c.out_off += std::size_t(n);
         c.last = Clock::now();
     }
-    c.out.clear();
+    // A drained queue gives its memory back: a device has little of it, and
+    // one long reply must not stay reserved for an idle connection.
+    std::string().swap(c.out);
     c.out_off = 0;
     return true;
 }

@@ -64,20 +64,17 @@ double Service::uptime() const
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-const std::vector<MonitorLine>& Service::monitor_lines()
+// The counters move on once per request, before anything is read.
+void Service::tick()
 {
-    if (!snapshot_valid_) {
-        const double t = uptime();
-        monitor_.advance(settings_, t);
-        snapshot_ = monitor_.snapshot(settings_, t);
-        snapshot_valid_ = true;
-    }
-    return snapshot_;
+    const double t = uptime();
+    monitor_.advance(settings_, t);
+    now_ = t;
 }
 
 Reply Service::handle(Channel ch, std::uint8_t op, std::string_view text)
 {
-    snapshot_valid_ = false;
+    tick();
     const bool get_ops = op == dbcom::kOpGet || op == dbcom::kOpGetNext || op == dbcom::kOpIterate;
     const bool set_ops = op == dbcom::kOpSet || op == dbcom::kOpSave;
     if ((ch == Channel::get && !get_ops) || (ch == Channel::set && !set_ops))
@@ -100,27 +97,22 @@ Reply Service::get(std::string_view text)
 {
     Reply r;
     for_each_name(text, [&](const std::string& name) {
-        if (!name.starts_with(kMonitorPrefix)) {
-            std::string_view v = settings_.value(name);
-            if (!v.empty())
-                r.payload += setting_line(name, v);
+        if (name.starts_with(kMonitorPrefix)) {
+            monitor_.emit(settings_, now_, {MonitorQuery::get, name}, r.payload);
             return;
         }
-        const auto& lines = monitor_lines();
-        auto it = std::find_if(lines.begin(), lines.end(), [&](const MonitorLine& l) { return l.key == name; });
-        if (it == lines.end())
-            return;
-        r.payload += it->text;
-        if (it->member)
-            for (++it; it != lines.end() && under(it->key, name); ++it)
-                r.payload += it->text;
+        std::string_view v = settings_.value(name);
+        if (!v.empty())
+            r.payload += setting_line(name, v);
     });
     return r;
 }
 
+// Rare, and over both the settings and every monitor key: the simple way.
 Reply Service::get_next(std::string_view text)
 {
     Reply r;
+    const std::vector<MonitorLine> lines = monitor_.snapshot(settings_, now_);
     for_each_name(text, [&](const std::string& name) {
         const auto& all = settings_.all();
         const std::string* best_key = nullptr;
@@ -131,7 +123,7 @@ Reply Service::get_next(std::string_view text)
                 best_text = setting_line(it->first, it->second);
                 break;
             }
-        for (const MonitorLine& l : monitor_lines())
+        for (const MonitorLine& l : lines)
             if (l.key > name && (!best_key || l.key < *best_key)) {
                 best_key = &l.key;
                 best_text = l.text;
@@ -155,9 +147,7 @@ Reply Service::iterate(std::string_view text)
         if (under(it->first, prefix) && !it->second.empty())
             r.payload += setting_line(it->first, it->second);
     if (under(prefix, "system:monitor") || std::string_view(kMonitorPrefix).starts_with(prefix + ":"))
-        for (const MonitorLine& l : monitor_lines())
-            if (under(l.key, prefix))
-                r.payload += l.text;
+        monitor_.emit(settings_, now_, {MonitorQuery::subtree, prefix}, r.payload);
     return r;
 }
 

@@ -53,15 +53,14 @@ private:
     Reply iterate(std::string_view text);
     Reply set(std::string_view text);
     Reply save();
-    const std::vector<MonitorLine>& monitor_lines();
+    void tick();
     double uptime() const;
 
     std::string config_path_, factory_path_;
     Settings settings_;
     Monitor monitor_;
     std::chrono::steady_clock::time_point start_;
-    std::vector<MonitorLine> snapshot_;  // valid for one request
-    bool snapshot_valid_ = false;
+    double now_ = 0;  // uptime at the request being answered
 };
 
 Reply error_reply(int number);

@@ -95,27 +95,36 @@ Settings::Outcome Settings::apply(std::string_view payload)
             order.push_back(p.name);
     }
 
-    // The state the request would leave, checked as a whole.
-    Map next = values_;
+    // The state the request would leave is made in place and checked as a
+    // whole; a refusal puts every touched key back as it was.
+    std::vector<std::pair<std::string, std::optional<std::string>>> undo;
+    undo.reserve(staged.size());
     for (auto& [k, v] : staged) {
+        auto cur = values_.find(k);
+        undo.emplace_back(k, cur == values_.end() ? std::nullopt : std::optional<std::string>(cur->second));
         if (v.empty() && find_table_of(k))
-            next.erase(k);
+            values_.erase(k);
         else
-            next.insert_or_assign(k, v);
+            values_.insert_or_assign(k, v);
     }
-    if (auto err = check_rules(next, order)) {
+    if (auto err = check_rules(values_, order)) {
+        for (auto& [k, old] : undo) {
+            if (old)
+                values_.insert_or_assign(k, std::move(*old));
+            else
+                values_.erase(k);
+        }
         out.error = err;
         return out;
     }
     for (const std::string& k : order) {
+        auto u = std::find_if(undo.begin(), undo.end(), [&](const auto& e) { return e.first == k; });
         const std::string& v = staged.at(k);
+        if (u != undo.end() && u->second.value_or("") == v)
+            continue;  // unchanged: nothing to log
         const KeyDef* d = find_key(k);
-        auto cur = values_.find(k);
-        if (cur != values_.end() && cur->second == v)
-            continue;
         out.changes.push_back({k, v, d && is_secret(*d->type)});
     }
-    values_ = std::move(next);
     return out;
 }
 
