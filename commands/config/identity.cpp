@@ -82,7 +82,11 @@ void list_countries_for(std::string_view region)
 }
 
 // The wireless settings a country change resets, in the order written.
-constexpr Choice kCountryReset[] = {
+struct Reset {
+    std::string_view key;  // under the radio's key prefix
+    std::string_view value;
+};
+constexpr Reset kCountryReset[] = {
     {"operateMode", "2"}, {"apMode", "0"},   {"channel", "0"},       {"preambleType", "0"},
     {"txPower", "0"},     {"mcsRate", "99"}, {"guardInterval", "0"}, {"channelWidth", "0"},
     {"radioStatus", "1"},
@@ -248,8 +252,8 @@ void config_country(std::string& cmd)
     if (!write_and_save(basic_key("sysCountryRegion"), country->code))
         return;
     std::string reset;
-    for (const Choice& c : kCountryReset)
-        add_line(reset, std::string(kWlan0Key) + std::string(c.word), c.code);
+    for (const Reset& r : kCountryReset)
+        add_line(reset, std::string(kWlan0Key) + std::string(r.key), r.value);
     if (!store_set_buffer(reset, kErrLeadNumberThenName) || !store_save(kErrNumberThenName))
         return;
     reboot_device();
