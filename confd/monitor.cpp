@@ -188,8 +188,13 @@ struct Out {
         }
         return false;
     }
-    void put(std::string&& key, std::string&& t, bool is_member)
+    // Builds the text only for a wanted line.
+    template <typename Make>
+    void put(std::string key, bool is_member, Make&& make)
     {
+        if (!wants(key, is_member))
+            return;
+        std::string t = make(key);
         if (text)
             *text += t;
         else
@@ -197,31 +202,20 @@ struct Out {
     }
     void add(std::string key, std::string_view value)
     {
-        if (value.empty() || !wants(key, false))
-            return;  // an empty value is reported as no value at all
-        std::string t = line(key, value);
-        put(std::move(key), std::move(t), false);
+        if (!value.empty())  // an empty value is reported as no value at all
+            last(std::move(key), value);
     }
     void member(std::string key, std::string_view id)
     {
-        if (!wants(key, true))
-            return;
-        std::string t = line(key, id);
-        put(std::move(key), std::move(t), true);
+        put(std::move(key), true, [&](const std::string& k) { return line(k, id); });
     }
     void shortened(std::string key, std::string_view value, std::string_view unit = {})
     {
-        if (!wants(key, false))
-            return;
-        std::string t = field(key, value, unit);
-        put(std::move(key), std::move(t), false);
+        put(std::move(key), false, [&](const std::string& k) { return field(k, value, unit); });
     }
     void last(std::string key, std::string_view value)
     {
-        if (!wants(key, false))
-            return;
-        std::string t = line(key, value);
-        put(std::move(key), std::move(t), false);
+        put(std::move(key), false, [&](const std::string& k) { return line(k, value); });
     }
 };
 
