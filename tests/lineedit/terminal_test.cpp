@@ -55,6 +55,13 @@ TEST(TerminalEditing, CompletionOnTheMenuTree)
     sh.pty.drain();
     EXPECT_EQ(sh.pty.screen().bells(), bells + 1);
     EXPECT_EQ(sh.pty.screen().cursor_row(), sh.prompt + "nosuchword");
+
+    // Inside a menu the words complete from that menu's directory.
+    sh.pty.send(std::string(1, ctl('U')) + "config\r");
+    ASSERT_TRUE(sh.pty.expect("(conf)#"));
+    sh.pty.send("apn\t");
+    sh.pty.drain();
+    EXPECT_TRUE(sh.pty.screen().cursor_row().ends_with("(conf)#apname")) << sh.pty.screen().text();
 }
 
 TEST(TerminalEditing, InsertDeleteAndMotionKeys)
