@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 
 #include "command_table.h"
 #include "device_root.h"
@@ -88,12 +87,13 @@ void report_error(std::string_view err, const ErrorForm& form)
 namespace {
 
 // True when the call succeeded; otherwise prints the error in `form`. The
-// client reports a failure in the error text, but a call refused before it
-// was sent (no handle) fails with nothing there, which must not read as
-// success: it counts as error number 0, like a transport failure.
+// result code decides, not the error text: a call refused before it was
+// sent (no handle) fails with an empty text, which must not read as success
+// (it counts as error number 0, like a transport failure), and a daemon's
+// diagnostic beside a successful reply is no failure.
 bool succeeded(int rc, const std::string& err, const ErrorForm& form)
 {
-    if (err.empty() && rc == 0)
+    if (rc == 0)
         return true;
     report_error(err.empty() ? std::string_view("0") : std::string_view(err), form);
     return false;
@@ -238,8 +238,8 @@ int check_apmode(int radio)
     if (radio != 0)
         return 0;
     std::string value, err;
-    dbcom::dbcom_get_one(shell::state, std::string(kWlan0Key) + "apMode", value, err);
-    return err.empty() && (value == "0" || value == "5") ? 1 : 0;
+    const int rc = dbcom::dbcom_get_one(shell::state, std::string(kWlan0Key) + "apMode", value, err);
+    return rc == 0 && (value == "0" || value == "5") ? 1 : 0;
 }
 
 int encryption_none(std::string_view iface, std::string_view profile)
