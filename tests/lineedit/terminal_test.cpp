@@ -46,22 +46,20 @@ TEST(TerminalEditing, CompletionOnTheMenuTree)
 
     // Several matches with nothing shared: listed under the line, a bell.
     sh.pty.send("config i\t");
-    ASSERT_TRUE(sh.pty.expect(sh.prompt + "config i"));
-    EXPECT_NE(sh.pty.screen().text().find("interface   ip"), std::string::npos) << sh.pty.screen().text();
-    const int bells = sh.pty.screen().bells();
-    EXPECT_GE(bells, 1);
+    EXPECT_TRUE(sh.pty.wait_until([](const lxtest::Screen& s) { return s.bells() == 1; }));
+    EXPECT_NE(sh.pty.screen().text().find("\ninterface   ip\n" + sh.prompt + "config i"), std::string::npos)
+        << sh.pty.screen().text();
     // No match: a bell and the line as it was.
     sh.pty.send(std::string(1, ctl('U')) + "nosuchword\t");
-    sh.pty.drain();
-    EXPECT_EQ(sh.pty.screen().bells(), bells + 1);
+    EXPECT_TRUE(sh.pty.wait_until([](const lxtest::Screen& s) { return s.bells() == 2; }));
     EXPECT_EQ(sh.pty.screen().cursor_row(), sh.prompt + "nosuchword");
 
     // Inside a menu the words complete from that menu's directory.
     sh.pty.send(std::string(1, ctl('U')) + "config\r");
     ASSERT_TRUE(sh.pty.expect("(conf)#"));
     sh.pty.send("apn\t");
-    sh.pty.drain();
-    EXPECT_TRUE(sh.pty.screen().cursor_row().ends_with("(conf)#apname")) << sh.pty.screen().text();
+    EXPECT_TRUE(sh.pty.wait_until([](const lxtest::Screen& s) { return s.cursor_row().ends_with("(conf)#apname"); }))
+        << sh.pty.screen().text();
 }
 
 TEST(TerminalEditing, InsertDeleteAndMotionKeys)
@@ -75,15 +73,13 @@ TEST(TerminalEditing, InsertDeleteAndMotionKeys)
     // Ctrl-K kills the rest, Ctrl-Y puts it back at the cursor.
     sh.pty.send("echo one two" + std::string{ctl('A')} + "\x1b" "f" + std::string{ctl('K')});
     sh.pty.send(" 3" + std::string{ctl('Y')});
-    sh.pty.drain();
-    EXPECT_EQ(sh.pty.screen().cursor_row(), sh.prompt + "echo 3 one two");
+    EXPECT_TRUE(sh.pty.expect_row(sh.prompt + "echo 3 one two")) << sh.pty.screen().text();
     sh.line("");
     EXPECT_TRUE(sh.pty.output().ends_with("\n3 one two\r\n" + sh.prompt)) << sh.pty.output();
 
     // Arrow keys move; typing in the middle redraws the tail.
     sh.pty.send("echo ac" + lxtest::keys::left + "b");
-    sh.pty.drain();
-    EXPECT_EQ(sh.pty.screen().cursor_row(), sh.prompt + "echo abc");
+    EXPECT_TRUE(sh.pty.expect_row(sh.prompt + "echo abc")) << sh.pty.screen().text();
     EXPECT_EQ(sh.pty.screen().cursor_col(), (sh.prompt + "echo ab").size());
 }
 
@@ -93,17 +89,14 @@ TEST(TerminalHistory, RecallAndSearch)
     sh.line("echo first");
     sh.line("echo second");
     sh.pty.send(lxtest::keys::up + lxtest::keys::up);
-    sh.pty.drain();
-    EXPECT_EQ(sh.pty.screen().cursor_row(), sh.prompt + "echo first");
+    EXPECT_TRUE(sh.pty.expect_row(sh.prompt + "echo first")) << sh.pty.screen().text();
     sh.line("");
     EXPECT_TRUE(sh.pty.output().ends_with("first\r\n" + sh.prompt)) << sh.pty.output();
 
     sh.pty.send(std::string{ctl('R')} + "sec");
-    sh.pty.drain();
-    EXPECT_EQ(sh.pty.screen().cursor_row(), "Search: sec");
+    EXPECT_TRUE(sh.pty.expect_row("Search: sec")) << sh.pty.screen().text();
     sh.pty.send("\r");
-    sh.pty.drain();
-    EXPECT_EQ(sh.pty.screen().cursor_row(), sh.prompt + "echo second");
+    EXPECT_TRUE(sh.pty.expect_row(sh.prompt + "echo second")) << sh.pty.screen().text();
     sh.line("");
     EXPECT_TRUE(sh.pty.output().ends_with("second\r\n" + sh.prompt));
 }
@@ -117,12 +110,10 @@ TEST(TerminalHistory, TwentyFirstLinePushesOutTheFirst)
     for (int i = 0; i < 20; ++i)
         ups += lxtest::keys::up;
     sh.pty.send(ups);
-    sh.pty.drain();
-    EXPECT_EQ(sh.pty.screen().cursor_row(), sh.prompt + "echo l2");
+    EXPECT_TRUE(sh.pty.expect_row(sh.prompt + "echo l2")) << sh.pty.screen().text();
     const int bells = sh.pty.screen().bells();
     sh.pty.send(lxtest::keys::up);  // l1 is gone
-    sh.pty.drain();
-    EXPECT_EQ(sh.pty.screen().bells(), bells + 1);
+    EXPECT_TRUE(sh.pty.wait_until([&](const lxtest::Screen& s) { return s.bells() == bells + 1; }));
     EXPECT_EQ(sh.pty.screen().cursor_row(), sh.prompt + "echo l2");
 }
 

@@ -178,6 +178,26 @@ bool Pty::expect(std::string_view text, int ms)
     }
 }
 
+bool Pty::wait_until(const std::function<bool(const Screen&)>& done, int ms)
+{
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(ms);
+    while (!done(screen_)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0)
+            return false;
+        if (!read_some(static_cast<int>(left)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    seen_ = out_.size();
+    return true;
+}
+
+bool Pty::expect_row(const std::string& row, int ms)
+{
+    return wait_until([&](const Screen& s) { return s.cursor_row() == row; }, ms);
+}
+
 void Pty::drain(int ms)
 {
     using clock = std::chrono::steady_clock;

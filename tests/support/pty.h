@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,10 @@ public:
     // Reads until `text` appears in the output after the last match, or the
     // time is up; true when it appeared.
     bool expect(std::string_view text, int ms = 5000);
+    // Reads until `done` holds for the screen, or the time is up; true when
+    // it held. expect_row waits for the cursor's row to read `row`.
+    bool wait_until(const std::function<bool(const Screen&)>& done, int ms = 5000);
+    bool expect_row(const std::string& row, int ms = 5000);
     // Reads whatever arrives within `ms`.
     void drain(int ms = 200);
     // Waits for the program to end: its exit status, 128 + signal, or -1 when
