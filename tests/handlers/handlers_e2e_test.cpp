@@ -217,6 +217,8 @@ TEST(RadioCommands, RefusalsLeaveTheStoreAlone)
          "error: channelwidth static 40MHz and dynamic 20/40 is not supported\n", {{kW + "channelWidth", "0"}}},
         {"width word", {}, "config interface wlan 2.4GHz channelwidth 80", "enter a valid option\n",
          {{kW + "channelWidth", "0"}}},
+        {"only 20 MHz offered where 40 is withheld", {{kB + "sysCountryRegion", "364"}},
+         "config interface wlan 2.4GHz channelwidth", "\t20\n", {{kW + "channelWidth", "0"}}},
         {"11bg rate in 11b", {{kW + "operateMode", "0"}}, "config interface wlan 2.4GHz rate 6Mbps",
          "enter a valid value\n", {{kW + "dataRate", "0"}}},
         {"no legacy rate in 11ng", {}, "config interface wlan 2.4GHz rate 1Mbps",
@@ -391,6 +393,13 @@ TEST(Reboots, OperationModeConfirmation)
         EXPECT_TRUE(contains(d.log(), "reboot")) << d.log();
     }
     {
+        // Leaving client mode for ap asks first.
+        Device d;
+        d.put({{kW + "apMode", "5"}});
+        EXPECT_EQ(d.one("config interface wlan 2.4GHz operation-mode ap\nno"), question);
+        EXPECT_EQ(d.get(kW + "apMode"), "5");
+    }
+    {
         // Leaving client mode for a bridge mode reboots without a question.
         Device d;
         d.put({{kW + "apMode", "5"}, {kW + "channel", "6"}});
@@ -473,6 +482,9 @@ TEST(IdentityCommands, RefusalsLeaveTheStoreAlone)
          "config ip dhcp-client enable", "error: DHCP_SERVER_ENABLED\n", {{kB + "dhcpClientStatus", "0"}}},
         {"dhcp word", {}, "config ip dhcp-client on", "enter a valid option\n", {{kB + "dhcpClientStatus", "0"}}},
         {"integrity word", {}, "config ip network-integrity-check on", "enter a valid option \n",
+         {{kB + "networkIntegralityCheck", "0"}}},
+        {"integrity check needs a gateway", {{kB + "gatewayAddr", "0.0.0.0"}}, "config ip network-integrity-check enable",
+         "error: Integrity check cannot be enabled with default gateway empty\n",
          {{kB + "networkIntegralityCheck", "0"}}},
     });
 }
