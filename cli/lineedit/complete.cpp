@@ -42,6 +42,13 @@ std::size_t word_end(std::string_view line, std::size_t point)
     return i;
 }
 
+namespace {
+
+struct Matches {
+    std::string prefix;              // the part of the last word already typed
+    std::vector<std::string> names;  // complete names, sorted by byte order
+};
+
 Matches find_matches(std::string_view word, const Lister& list)
 {
     Matches m;
@@ -69,14 +76,24 @@ Matches find_matches(std::string_view word, const Lister& list)
     return m;
 }
 
-std::optional<Completion> complete(std::string_view word, const Lister& list)
+}  // namespace
+
+std::vector<std::string> rl_list_possib(std::string_view path, const Lister& list)
+{
+    return find_matches(path, list).names;
+}
+
+void rl_add_slash(std::string& text) { text += ' '; }
+
+std::optional<Completion> rl_complete(std::string_view word, const Lister& list)
 {
     Matches m = find_matches(word, list);
     if (m.names.empty())
         return std::nullopt;
     Completion c{{}, m.names.size() == 1};
     if (c.unique) {
-        c.insert = m.names.front().substr(m.prefix.size()) + ' ';
+        c.insert = m.names.front().substr(m.prefix.size());
+        rl_add_slash(c.insert);
     } else {
         // Sorted, so the first and last names bound what all of them share.
         const std::string& a = m.names.front();

@@ -27,18 +27,19 @@ std::size_t word_start(std::string_view line, std::size_t end);
 // End of the word under `point`: the next blank or separator, or the end.
 std::size_t word_end(std::string_view line, std::size_t point);
 
-struct Matches {
-    std::string prefix;               // the part of the last word already typed
-    std::vector<std::string> names;   // complete names, sorted by byte order
-};
-Matches find_matches(std::string_view word, const Lister& list);
+// The names that can complete `path` (the word typed), sorted by byte order.
+std::vector<std::string> rl_list_possib(std::string_view path, const Lister& list = list_directory);
 
 struct Completion {
     std::string insert;  // what goes in at the cursor
     bool unique;         // exactly one name matched (a blank follows it)
 };
-// Nothing when no name matches or the names share nothing beyond the prefix.
-std::optional<Completion> complete(std::string_view word, const Lister& list);
+// What to insert to complete `path`. Nothing when no name matches or the
+// names share nothing beyond what was typed.
+std::optional<Completion> rl_complete(std::string_view path, const Lister& list = list_directory);
+
+// Follows a completed name: menu words are separated by a blank.
+void rl_add_slash(std::string& text);
 
 // The names in columns down the screen, each column the longest name plus 3
 // wide; starts with a line break and ends every row with one.

@@ -120,13 +120,13 @@ Editor::St Editor::edit()
 // The terminal's own characters come before the key tables.
 Editor::St Editor::special(unsigned char c)
 {
-    if (meta_chars && c >= 0x80)
+    if (rl_meta_chars && c >= 0x80)
         return dispatch(c);
-    if (c == special_.erase)
+    if (c == special_.rl_erase)
         return bk_del_char();
     if (c == del)
         return del_char();
-    if (c == special_.kill) {
+    if (c == special_.rl_kill) {
         if (point_ != 0) {
             point_ = 0;
             reposition();
@@ -134,10 +134,10 @@ Editor::St Editor::special(unsigned char c)
         count_ = -1;
         return kill_line();
     }
-    if (c == special_.eof && line_.empty())
+    if (c == special_.rl_eof && line_.empty())
         return St::eof;
-    if (c == special_.intr || c == special_.quit) {
-        signal_ = c == special_.intr ? Outcome::interrupt : Outcome::quit;
+    if (c == special_.rl_intr || c == special_.rl_quit) {
+        signal_ = c == special_.rl_intr ? Outcome::interrupt : Outcome::quit;
         return St::signal;
     }
     return dispatch(c);
@@ -145,7 +145,7 @@ Editor::St Editor::special(unsigned char c)
 
 Editor::St Editor::dispatch(unsigned char c)
 {
-    if (meta_chars && c >= 0x80) {
+    if (rl_meta_chars && c >= 0x80) {
         push_back(c & 0x7f, last_from_macro_);
         return meta();
     }
@@ -190,7 +190,7 @@ void Editor::show(unsigned char c)
     } else if (c < 0x20 && c != '\t') {
         out_ += '^';
         out_ += static_cast<char>(c + 64);
-    } else if (meta_chars && c >= 0x80) {
+    } else if (rl_meta_chars && c >= 0x80) {
         out_ += "M-";
         show(c & 0x7f);
     } else {
@@ -202,7 +202,7 @@ std::size_t Editor::width(unsigned char c) const
 {
     if (c == del || (c < 0x20 && c != '\t'))
         return 2;
-    if (meta_chars && c >= 0x80)
+    if (rl_meta_chars && c >= 0x80)
         return 2 + width(c & 0x7f);
     return 1;
 }
@@ -608,7 +608,7 @@ Editor::St Editor::upper_word() { return change_case(true); }
 
 Editor::St Editor::toggle_meta()
 {
-    meta_chars = !meta_chars;
+    rl_meta_chars = !rl_meta_chars;
     return redisplay();
 }
 
@@ -633,11 +633,11 @@ std::string Editor::take_word()
     return line_.substr(start, point_ - start);
 }
 
-void Editor::show_list(const Matches& m)
+void Editor::show_list(const std::vector<std::string>& names)
 {
-    if (m.names.empty())
+    if (names.empty())
         return;
-    out_ += columns(m.names);
+    out_ += columns(names);
     out_ += prompt_;
     for (char c : line_)
         show(static_cast<unsigned char>(c));
@@ -647,9 +647,9 @@ void Editor::show_list(const Matches& m)
 Editor::St Editor::complete_word()
 {
     const std::string word = take_word();
-    auto c = complete(word, lister_);
+    auto c = rl_complete(word, lister_);
     if (!c) {
-        show_list(find_matches(word, lister_));
+        show_list(rl_list_possib(word, lister_));
         return ring_bell();
     }
     const St s = insert(c->insert);
@@ -660,10 +660,10 @@ Editor::St Editor::complete_word()
 
 Editor::St Editor::list_possible()
 {
-    Matches m = find_matches(take_word(), lister_);
-    if (m.names.empty())
+    const std::vector<std::string> names = rl_list_possib(take_word(), lister_);
+    if (names.empty())
         return ring_bell();
-    show_list(m);
+    show_list(names);
     return St::stay;
 }
 

@@ -30,7 +30,7 @@ public:
 
 // The terminal's own editing characters; nothing when disabled there.
 struct SpecialChars {
-    std::optional<unsigned char> erase, kill, eof, intr, quit;
+    std::optional<unsigned char> rl_erase, rl_kill, rl_eof, rl_intr, rl_quit;
 };
 
 enum class Outcome {
@@ -56,7 +56,7 @@ public:
 
     Result read_line(std::string_view prompt, KeyIo& io, const SpecialChars& special);
 
-    bool meta_chars = true;  // show high bytes as M-x and take them as ESC x
+    bool rl_meta_chars = true;  // show high bytes as M-x and take them as ESC x
     const std::string& kill_buffer() const { return kill_; }
 
 private:
@@ -130,7 +130,7 @@ private:
     St from_history(std::optional<std::string> text);
     St change_case(bool upper);
     std::string take_word();
-    void show_list(const Matches& m);
+    void show_list(const std::vector<std::string>& names);
     void push_back(unsigned char c, bool from_macro);
     long count_or(long fallback) const { return count_ < 0 ? fallback : count_; }
 

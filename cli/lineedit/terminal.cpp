@@ -35,46 +35,50 @@ Editor& editor()
     return e;
 }
 
-// Puts the terminal in editing mode for its lifetime: no signals, no
-// canonical lines, no echo, no parity check or stripping of the eighth bit.
-// Reads are timed by TerminalIo, not by VTIME, whose 25.5 s ceiling would
-// cut long time-outs short.
+termios saved_modes;
+bool modes_saved = false;
+SpecialChars special;
+
+// With 0: saves the terminal's settings, takes its five editing characters
+// from them and sets the editing mode (no signals, no canonical lines, no
+// echo, no parity check or stripping of the eighth bit). With 1: restores
+// what was saved. Reads are timed by TerminalIo, not by VTIME, whose 25.5 s
+// ceiling would cut long time-outs short.
+void rl_ttyset(int reset)
+{
+    if (reset) {
+        if (modes_saved && ::tcsetattr(0, TCSADRAIN, &saved_modes) != 0)
+            std::perror("tcsetattr");
+        modes_saved = false;
+        return;
+    }
+    if (::tcgetattr(0, &saved_modes) != 0) {
+        std::perror("tcgetattr");
+        special = {};
+        return;
+    }
+    modes_saved = true;
+    auto take = [](int index) -> std::optional<unsigned char> {
+        const cc_t c = saved_modes.c_cc[index];
+        return c == _POSIX_VDISABLE ? std::nullopt : std::optional<unsigned char>(c);
+    };
+    special = {take(VERASE), take(VKILL), take(VEOF), take(VINTR), take(VQUIT)};
+    termios raw = saved_modes;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO);
+    raw.c_iflag &= ~static_cast<tcflag_t>(INPCK | ISTRIP);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (::tcsetattr(0, TCSADRAIN, &raw) != 0)
+        std::perror("tcsetattr");
+}
+
+// The editing mode for the guard's lifetime: restored on every way out.
 class EditingMode {
 public:
-    EditingMode()
-    {
-        if (::tcgetattr(0, &saved_) != 0) {
-            std::perror("tcgetattr");
-            return;
-        }
-        ok_ = true;
-        auto take = [&](int index) -> std::optional<unsigned char> {
-            const cc_t c = saved_.c_cc[index];
-            return c == _POSIX_VDISABLE ? std::nullopt : std::optional<unsigned char>(c);
-        };
-        special_ = {take(VERASE), take(VKILL), take(VEOF), take(VINTR), take(VQUIT)};
-        termios raw = saved_;
-        raw.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO);
-        raw.c_iflag &= ~static_cast<tcflag_t>(INPCK | ISTRIP);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        if (::tcsetattr(0, TCSADRAIN, &raw) != 0)
-            std::perror("tcsetattr");
-    }
-    ~EditingMode()
-    {
-        if (ok_ && ::tcsetattr(0, TCSADRAIN, &saved_) != 0)
-            std::perror("tcsetattr");
-    }
+    EditingMode() { rl_ttyset(0); }
+    ~EditingMode() { rl_ttyset(1); }
     EditingMode(const EditingMode&) = delete;
     EditingMode& operator=(const EditingMode&) = delete;
-
-    const SpecialChars& special() const { return special_; }
-
-private:
-    termios saved_{};
-    bool ok_ = false;
-    SpecialChars special_;
 };
 
 // Keys from descriptor 0, one byte a read. With `min` 0 a read that sees no
@@ -154,7 +158,7 @@ std::optional<std::string> readline(std::string_view prompt)
     {
         EditingMode mode;
         TerminalIo io;
-        r = editor().read_line(prompt, io, mode.special());
+        r = editor().read_line(prompt, io, special);
     }
     switch (r.outcome) {
     case Outcome::line: return std::move(r.line);

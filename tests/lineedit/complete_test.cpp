@@ -39,7 +39,7 @@ TEST(Complete, MatchesAndInsertions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        auto got = complete(c.word, tree);
+        auto got = rl_complete(c.word, tree);
         if (!c.insert || c.insert->empty()) {
             EXPECT_FALSE(got);
             continue;
@@ -53,12 +53,11 @@ TEST(Complete, MatchesAndInsertions)
 TEST(Complete, SharedPrefixOfSeveral)
 {
     auto list = [](const std::string&) { return std::vector<std::string>{"security-profile", "security-mode", "sec"}; };
-    auto got = complete("se", list);
+    auto got = rl_complete("se", list);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->insert, "c");
     EXPECT_FALSE(got->unique);
-    auto m = find_matches("sec", list);
-    EXPECT_EQ(m.names, (std::vector<std::string>{"sec", "security-mode", "security-profile"}));
+    EXPECT_EQ(rl_list_possib("sec", list), (std::vector<std::string>{"sec", "security-mode", "security-profile"}));
 }
 
 TEST(Complete, WordBoundaries)

@@ -181,7 +181,7 @@ TEST(EditorScreen, ToggleMetaShowsHighBytesRaw)
     ScriptIo io("");
     auto r = f.type(esc + "m" + "\xc3\xa9" + CR, &io);
     EXPECT_EQ(r.line, "\xc3\xa9");  // no longer taken as ESC keys
-    EXPECT_FALSE(f.editor.meta_chars);
+    EXPECT_FALSE(f.editor.rl_meta_chars);
 }
 
 TEST(EditorEnd, HowALineEnds)
@@ -223,7 +223,7 @@ TEST(EditorEnd, EraseOtherThanDelLeavesDelDeletingUnderTheCursor)
 {
     Fixture f;
     lineedit::SpecialChars sc = terminal_chars;
-    sc.erase = ctl('H');
+    sc.rl_erase = ctl('H');
     EXPECT_EQ(f.type("abc" + C_A + DEL + CR, nullptr, sc).line, "bc");
 }
 
