@@ -188,6 +188,13 @@ struct Out {
         }
         return false;
     }
+    // Whether any line of a section could be wanted: whole sections are
+    // skipped for a request that names something else.
+    bool may(std::string_view section) const
+    {
+        return q.mode == MonitorQuery::all || under(q.name, section) || under(section, q.name);
+    }
+
     // Builds the text only for a wanted line.
     template <typename Make>
     void put(std::string key, bool is_member, Make&& make)
@@ -429,41 +436,50 @@ void Monitor::generate(Out& o, const Settings& s, double uptime_s) const
     o.add("system:monitor:primaryDNS", a.dns1);
     o.add("system:monitor:secondaryDNS", a.dns2);
 
-    for (const Country& c : countries())
-        o.add("system:monitor:40MhzSupport:wlan0:" + std::string(c.code), c.ht40 ? "yes" : "no");
+    if (o.may("system:monitor:40MhzSupport"))
+        for (const Country& c : countries())
+            o.add("system:monitor:40MhzSupport:wlan0:" + std::string(c.code), c.ht40 ? "yes" : "no");
     const Country* c = find_country(s.value("system:basicSettings:sysCountryRegion"));
     if (!c)
         c = find_country("5100");
-    o.add("system:monitor:channel20MHz:11b", channel_list(*c, Band::b));
-    o.add("system:monitor:channel20MHz:11bg", channel_list(*c, Band::bg));
-    o.add("system:monitor:channel20MHz:11ng", channel_list(*c, Band::ng20));
-    o.add("system:monitor:channel40MHz:11ng", channel_list(*c, Band::ng40));
+    if (o.may("system:monitor:channel20MHz")) {
+        o.add("system:monitor:channel20MHz:11b", channel_list(*c, Band::b));
+        o.add("system:monitor:channel20MHz:11bg", channel_list(*c, Band::bg));
+        o.add("system:monitor:channel20MHz:11ng", channel_list(*c, Band::ng20));
+    }
+    if (o.may("system:monitor:channel40MHz"))
+        o.add("system:monitor:channel40MHz:11ng", channel_list(*c, Band::ng40));
     const int channel = current_channel(s, *c);
     o.add("system:monitor:currentChannel:wlan0", channel_text(channel));
 
-    const std::string w = "system:monitor:stats:wlan0:";
-    std::uint64_t k[std::size(counters_)];
-    for (std::size_t i = 0; i < std::size(counters_); ++i)
-        k[i] = std::uint64_t(counters_[i]);
-    o.add(w + "wlanRecvUnicastPacket", u64(k[kRxUni]));
-    o.add(w + "wlanTransUnicastPacket", u64(k[kTxUni]));
-    o.add(w + "wlanRecvBroadcastPacket", u64(k[kRxBr]));
-    o.add(w + "wlanTransBroadcastPacket", u64(k[kTxBr]));
-    o.add(w + "wlanRecvMulticastPacket", u64(k[kRxMul]));
-    o.add(w + "wlanTransMulticastPacket", u64(k[kTxMul]));
-    o.add(w + "wlanRecvPacket", u64(k[kRxUni] + k[kRxBr] + k[kRxMul]));
-    o.add(w + "wlanTransPacket", u64(k[kTxUni] + k[kTxBr] + k[kTxMul]));
-    o.add(w + "wlanRecvBytes", u64(k[kRxBytes]));
-    o.add(w + "wlanTransBytes", u64(k[kTxBytes]));
-    o.add("system:monitor:stats:lan:lanRecvPacket", u64(k[kLanRx]));
-    o.add("system:monitor:stats:lan:lanTransPacket", u64(k[kLanTx]));
-    o.add("system:monitor:stats:lan:lanRecvBytes", u64(k[kLanRxBytes]));
-    o.add("system:monitor:stats:lan:lanTransBytes", u64(k[kLanTxBytes]));
-    o.add("system:monitor:radioApStatus:wlan0:numberOfStations", std::to_string(associated(s, seed_).size()));
+    if (o.may("system:monitor:stats")) {
+        const std::string w = "system:monitor:stats:wlan0:";
+        std::uint64_t k[std::size(counters_)];
+        for (std::size_t i = 0; i < std::size(counters_); ++i)
+            k[i] = std::uint64_t(counters_[i]);
+        o.add(w + "wlanRecvUnicastPacket", u64(k[kRxUni]));
+        o.add(w + "wlanTransUnicastPacket", u64(k[kTxUni]));
+        o.add(w + "wlanRecvBroadcastPacket", u64(k[kRxBr]));
+        o.add(w + "wlanTransBroadcastPacket", u64(k[kTxBr]));
+        o.add(w + "wlanRecvMulticastPacket", u64(k[kRxMul]));
+        o.add(w + "wlanTransMulticastPacket", u64(k[kTxMul]));
+        o.add(w + "wlanRecvPacket", u64(k[kRxUni] + k[kRxBr] + k[kRxMul]));
+        o.add(w + "wlanTransPacket", u64(k[kTxUni] + k[kTxBr] + k[kTxMul]));
+        o.add(w + "wlanRecvBytes", u64(k[kRxBytes]));
+        o.add(w + "wlanTransBytes", u64(k[kTxBytes]));
+        o.add("system:monitor:stats:lan:lanRecvPacket", u64(k[kLanRx]));
+        o.add("system:monitor:stats:lan:lanTransPacket", u64(k[kLanTx]));
+        o.add("system:monitor:stats:lan:lanRecvBytes", u64(k[kLanRxBytes]));
+        o.add("system:monitor:stats:lan:lanTransBytes", u64(k[kLanTxBytes]));
+    }
+    if (o.may("system:monitor:radioApStatus"))
+        o.add("system:monitor:radioApStatus:wlan0:numberOfStations", std::to_string(associated(s, seed_).size()));
 
-    ap_lists(o, s, seed_, uptime_s);
+    if (o.may("system:monitor:apList"))
+        ap_lists(o, s, seed_, uptime_s);
     // The stations' BSSID is the radio's own address.
-    station_lists(o, s, seed_, uptime_s, channel, a, fact("system:monitor:macAddress:wlan0"));
+    if (o.may("system:monitor:stationList"))
+        station_lists(o, s, seed_, uptime_s, channel, a, fact("system:monitor:macAddress:wlan0"));
 }
 
 }  // namespace confd

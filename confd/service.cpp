@@ -64,7 +64,7 @@ double Service::uptime() const
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-// The counters move on once per request, before anything is read.
+// The counters move on before monitor keys are read.
 void Service::tick()
 {
     const double t = uptime();
@@ -74,7 +74,6 @@ void Service::tick()
 
 Reply Service::handle(Channel ch, std::uint8_t op, std::string_view text)
 {
-    tick();
     const bool get_ops = op == dbcom::kOpGet || op == dbcom::kOpGetNext || op == dbcom::kOpIterate;
     const bool set_ops = op == dbcom::kOpSet || op == dbcom::kOpSave;
     if ((ch == Channel::get && !get_ops) || (ch == Channel::set && !set_ops))
@@ -98,6 +97,7 @@ Reply Service::get(std::string_view text)
     Reply r;
     for_each_name(text, [&](const std::string& name) {
         if (name.starts_with(kMonitorPrefix)) {
+            tick();
             monitor_.emit(settings_, now_, {MonitorQuery::get, name}, r.payload);
             return;
         }
@@ -112,6 +112,7 @@ Reply Service::get(std::string_view text)
 Reply Service::get_next(std::string_view text)
 {
     Reply r;
+    tick();
     const std::vector<MonitorLine> lines = monitor_.snapshot(settings_, now_);
     for_each_name(text, [&](const std::string& name) {
         const auto& all = settings_.all();
@@ -146,8 +147,10 @@ Reply Service::iterate(std::string_view text)
     for (auto it = all.lower_bound(prefix); it != all.end() && it->first.starts_with(prefix); ++it)
         if (under(it->first, prefix) && !it->second.empty())
             r.payload += setting_line(it->first, it->second);
-    if (under(prefix, "system:monitor") || std::string_view(kMonitorPrefix).starts_with(prefix + ":"))
+    if (under(prefix, "system:monitor") || std::string_view(kMonitorPrefix).starts_with(prefix + ":")) {
+        tick();
         monitor_.emit(settings_, now_, {MonitorQuery::subtree, prefix}, r.payload);
+    }
     return r;
 }
 
