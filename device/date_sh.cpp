@@ -53,6 +53,7 @@ std::string setting(const std::string& config, std::string_view key)
 
 int main()
 {
+    lx::device_log("date.sh", "print the date");
     const std::string config = lx::read_file(lx::device_path("/var/config")).value_or("");
     const long zone = std::strtol(setting(config, "system:timeSettings:timeZone").c_str(), nullptr, 10);
     int offset = zone >= 0 && zone < long(kOffsetMinutes.size()) ? kOffsetMinutes[std::size_t(zone)] : 0;

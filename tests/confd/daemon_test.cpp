@@ -132,6 +132,49 @@ TEST(Daemon, EveryOperation)
     EXPECT_NE(a.find("system:timeSettings:ntpAddr pool.ntp.org\n"), std::string::npos);
 }
 
+// A client written from the wire format alone, sharing no code with the
+// daemon: get, set and save, and the saved value is there after a restart.
+std::string hand_request(std::uint8_t op, const std::string& payload)
+{
+    const std::size_t body = 4 + 4 + payload.size();  // two empty sections
+    std::string m = {char(1), char(op), 0, 0, char(body >> 8), char(body & 0xff), 0, 0, 0, 0, 0, 0};
+    m += std::string(8, '\0');
+    return m + payload;
+}
+
+std::string hand_exchange(const std::string& path, std::uint8_t op, const std::string& payload)
+{
+    dbcom::Fd fd = raw_connect(path);
+    const std::string m = hand_request(op, payload);
+    EXPECT_EQ(::write(fd.get(), m.data(), m.size()), ssize_t(m.size()));
+    std::string in;
+    char buf[4096];
+    auto announced = [&] { return 12u + (std::size_t((unsigned char)in[4]) << 8 | (unsigned char)in[5]); };
+    while (in.size() < 12 || in.size() < announced()) {
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n <= 0)
+            return "<closed>";
+        in.append(buf, std::size_t(n));
+    }
+    EXPECT_EQ(in[0], 2);
+    EXPECT_EQ(in[1], char(op));
+    return (in[3] & 1 ? "error " : "") + in.substr(12);
+}
+
+TEST(Daemon, AnIndependentClientGetsSetsAndSaves)
+{
+    TempRoot root;
+    Daemon d(root);
+    const std::string g = root.file("tmp/confd_get"), s = root.file("tmp/confd_set");
+    EXPECT_EQ(hand_exchange(g, 1, "system:monitor:region\n"), "system:monitor:region WW\n");
+    EXPECT_EQ(hand_exchange(s, 3, "system:basicSettings:apName Wire-AP\n"), "");
+    EXPECT_EQ(hand_exchange(s, 3, "system:basicSettings:apName Wire\\ AP\n"), "error 0");
+    EXPECT_EQ(hand_exchange(s, 5, ""), "");
+    d.restart();
+    EXPECT_EQ(hand_exchange(g, 1, "system:basicSettings:apName\n"), "system:basicSettings:apName Wire-AP\n");
+    EXPECT_NE(root.read("var/config").find("system:basicSettings:apName Wire-AP\n"), std::string::npos);
+}
+
 TEST(Daemon, RefusalsChangeNothing)
 {
     TempRoot root;
