@@ -47,7 +47,8 @@ struct Result {
 
 // Reads one line through `io`, with `history` for recall (the caller adds the
 // accepted line itself). State that outlives a line (the kill buffer, the
-// meta-character display, the last search pattern) is kept in the object.
+// meta-character display, the last search pattern, macro text not yet played)
+// is kept in the object. Keyboard macros come from `_X_` environment values.
 class Editor {
 public:
     explicit Editor(History& history, Lister lister = list_directory);
@@ -57,7 +58,6 @@ public:
     Result read_line(std::string_view prompt, KeyIo& io, const SpecialChars& special);
 
     bool rl_meta_chars = true;  // show high bytes as M-x and take them as ESC x
-    const std::string& kill_buffer() const { return kill_; }
 
 private:
     // What an operation leaves: nothing to do, a redraw up to the cursor, or
