@@ -15,7 +15,7 @@
 #include "codec.h"
 #include "device_root.h"
 #include "files.h"
-#include "server.h"
+#include "event_loop.h"
 #include "service.h"
 
 namespace {
@@ -62,16 +62,15 @@ int main()
     remove_stale_temporaries(lx::device_path("/var/config"));
     svc.boot();
 
-    dbcom::Fd get_fd = confd::listen_unix(get_path);
-    dbcom::Fd set_fd = confd::listen_unix(set_path);
-    if (!get_fd || !set_fd) {
-        std::perror("confd: cannot listen");
+    auto listeners = confd::open_listeners(get_path, set_path);
+    if (!listeners) {
+        std::fprintf(stderr, "confd: cannot listen on %s and %s\n", get_path.c_str(), set_path.c_str());
         return 1;
     }
     lx::write_file_atomic(pid_path, std::to_string(::getpid()) + "\n", 0644);
     lx::device_log("confd", "started");
 
-    int rc = confd::serve(svc, std::move(get_fd), std::move(set_fd));
+    int rc = confd::serve(svc, std::move(listeners->get), std::move(listeners->set));
 
     ::unlink(get_path.c_str());
     ::unlink(set_path.c_str());

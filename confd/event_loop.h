@@ -8,9 +8,11 @@
 // must be the connecting peer's own login (SO_PEERCRED), root excepted.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "fd.h"
+#include "server.h"  // the store library's server routines
 #include "service.h"
 
 namespace confd {
@@ -23,10 +25,11 @@ struct ServerLimits {
     std::size_t max_queued = 256u << 10;  // reading pauses while more replies wait
 };
 
-// A listening UNIX stream socket at `path`, non-blocking, writable by its
-// owner and group only (set before it listens). A stale socket file at the
-// path is replaced; any other file there is left alone and refused.
-dbcom::Fd listen_unix(const std::string& path);
+// The two listening sockets (the store library's server registration),
+// non-blocking, writable by their owner and group only, with room for many
+// pending connections. Empty when a path holds a file that is not a socket
+// or the sockets cannot be made.
+std::optional<dbcom::ServerSockets> open_listeners(const std::string& get_path, const std::string& set_path);
 
 // Serves until SIGTERM or SIGINT. SIGHUP is the simulated reboot: unsaved
 // changes are dropped, the configuration is loaded as at boot and every

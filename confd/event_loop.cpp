@@ -1,6 +1,7 @@
 // Poll loop over the two listeners, a signalfd and the clients.
-#include "server.h"
+#include "event_loop.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
@@ -264,30 +265,35 @@ int Loop::run()
 
 }  // namespace
 
-dbcom::Fd listen_unix(const std::string& path)
+namespace {
+
+// Only a socket left by an earlier run is replaced: any other file at a
+// socket path is somebody else's.
+bool free_or_socket(const std::string& path)
 {
-    sockaddr_un addr{};
-    if (path.empty() || path.size() >= sizeof addr.sun_path)
-        return {};
     struct stat st{};
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode))
-            return {};
-        ::unlink(path.c_str());
-    }
-    dbcom::Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!fd)
-        return {};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.data(), path.size());
-    // The socket file is created by bind with the umask's mode: closed to
+    return ::lstat(path.c_str(), &st) != 0 || S_ISSOCK(st.st_mode);
+}
+
+bool serve_nonblocking(int fd) { return ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) == 0; }
+
+}  // namespace
+
+std::optional<dbcom::ServerSockets> open_listeners(const std::string& get_path, const std::string& set_path)
+{
+    if (!free_or_socket(get_path) || !free_or_socket(set_path))
+        return std::nullopt;
+    // The socket files are made by bind with the umask's mode: closed to
     // other users before anyone can connect.
     const mode_t old = ::umask(0117);
-    const int rc = ::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    auto s = dbcom::dbcom_register_server(get_path, set_path, dbcom::kUnixStream);
     ::umask(old);
-    if (rc != 0 || ::listen(fd.get(), 256) != 0)
-        return {};
-    return fd;
+    // Many clients may connect at once: a longer queue than the library's,
+    // and accepts that never block the loop.
+    if (!s || !serve_nonblocking(s->get.get()) || !serve_nonblocking(s->set.get()) ||
+        ::listen(s->get.get(), 256) != 0 || ::listen(s->set.get(), 256) != 0)
+        return std::nullopt;
+    return s;
 }
 
 int serve(Service& svc, dbcom::Fd get_listener, dbcom::Fd set_listener, const ServerLimits& limits)
