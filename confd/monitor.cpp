@@ -291,50 +291,69 @@ std::string_view cipher_of(std::string_view enc)
     return enc == "1" ? "WEP" : enc == "2" ? "TKIP" : enc == "4" || enc == "6" ? "CCMP" : "NONE";
 }
 
-void station_lists(Out& o, const Settings& s, std::uint64_t seed, double t, int channel, const Addressing& a,
-                   std::string_view wlan_mac)
-{
-    const std::string base = "system:monitor:stationList:";
-    const std::vector<Station> sts = associated(s, seed);
-    const std::string net = a.ip.substr(0, a.ip.rfind('.') + 1);
-    const std::string ssid(s.value("system:vapSettings:vapSettingTable:wlan0:vap0:ssid"));
-    const std::string bssid(upper(std::string(wlan_mac)));
-    const std::string op_mode = wlan(s, "operateMode");
-    const std::string width = wlan(s, "channelWidth") == "0" || op_mode != "2" ? "20MHz" : "40MHz";
-    const std::string cipher(cipher_of(s.value("system:vapSettings:vapSettingTable:wlan0:vap0:encryption")));
+// What the station lists share: who is associated, and how.
+struct Association {
+    std::vector<Station> stations;
+    std::string net;  // the management network, "a.b.c."
+    std::string ssid, bssid, op_mode, width, cipher;
+    double t;
+    int channel;
+};
 
+Association association(const Settings& s, std::uint64_t seed, double t, int channel, const Addressing& a,
+                        std::string_view wlan_mac)
+{
+    const std::string op_mode = wlan(s, "operateMode");
+    return {associated(s, seed),
+            a.ip.substr(0, a.ip.rfind('.') + 1),
+            std::string(s.value("system:vapSettings:vapSettingTable:wlan0:vap0:ssid")),
+            upper(std::string(wlan_mac)),
+            op_mode,
+            wlan(s, "channelWidth") == "0" || op_mode != "2" ? "20MHz" : "40MHz",
+            std::string(cipher_of(s.value("system:vapSettings:vapSettingTable:wlan0:vap0:encryption"))),
+            t,
+            channel};
+}
+
+const std::string kStationLists = "system:monitor:stationList:";
+
+void detected_stations(Out& o, const Association& as)
+{
     std::string ids;
-    for (const Station& st : sts)
+    for (const Station& st : as.stations)
         (ids.empty() ? ids : ids += ";") += mac_text(st.mac);
-    o.add(base + "detectedStaList:wlan0", ids);
+    o.add(kStationLists + "detectedStaList:wlan0", ids);
     int aid = 0;
-    for (const Station& st : sts) {
+    for (const Station& st : as.stations) {
         const std::string id = mac_text(st.mac);
-        const std::string k = base + "detectedStaList:wlan0:" + id;
-        const std::uint64_t up = std::uint64_t(t) + std::uint64_t(st.assoc_offset_s);
-        const std::string mode = op_mode == "2" ? std::string(st.mode) : mode_word(op_mode);
-        const std::string ip = net + std::to_string(101 + aid);
+        const std::string k = kStationLists + "detectedStaList:wlan0:" + id;
+        const std::uint64_t up = std::uint64_t(as.t) + std::uint64_t(st.assoc_offset_s);
+        const std::string mode = as.op_mode == "2" ? std::string(st.mode) : mode_word(as.op_mode);
+        const std::string ip = as.net + std::to_string(101 + aid);
         ++aid;
         o.member(k, id);
         struct F { std::string_view name; std::string value; std::string_view unit; };
         const F f[] = {
             {"macAddress", id, {}}, {"clientIpaddr", ip, {}}, {"associationTime", clock_text(up), {}},
-            {"clientWirelessMode", mode, {}}, {"associatedSsid", ssid, {}}, {"associatedBssid", bssid, {}},
+            {"clientWirelessMode", mode, {}}, {"associatedSsid", as.ssid, {}}, {"associatedBssid", as.bssid, {}},
             // "Channel" before "clientChannelWidth": the display takes the
             // first line whose name contains the field it looks for.
-            {"Channel", std::to_string(channel), {}}, {"clientChannelWidth", width, {}},
+            {"Channel", std::to_string(as.channel), {}}, {"clientChannelWidth", as.width, {}},
             {"associatedSNR", std::to_string(st.snr), "dB"}, {"stationStatus", "associated", {}},
             {"Rssi", std::to_string(st.rssi), "dBm"}, {"Idle", std::to_string(st.idle), "sec"},
             {"txDataRate", std::string(st.rate), "Mbps"}, {"State", "ASSOC", {}}, {"Type", "STA", {}},
             {"AID", std::to_string(aid), {}}, {"TxSeq", u64((up * 37) % 4096), {}}, {"RxSeq", u64((up * 29) % 4096), {}},
-            {"Capability", "ESS,WMM", {}}, {"Cipher", cipher, {}}, {"RecvPayloadBytes", u64(up * 5200), {}}};
+            {"Capability", "ESS,WMM", {}}, {"Cipher", as.cipher, {}}, {"RecvPayloadBytes", u64(up * 5200), {}}};
         for (const F& x : f)
             o.shortened(k + ":" + std::string(x.name), x.value, x.unit);
         o.last(k + ":TransPayloadBytes", u64(up * 31000));
     }
+}
 
-    // Trusted stations: every entry of the local access-control table,
-    // associated or not.
+// Trusted stations: every entry of the local access-control table,
+// associated or not.
+void trusted_stations(Out& o, const Settings& s, const Association& as)
+{
     std::string trusted;
     std::vector<std::string> trusted_ids;
     const auto& all = s.all();
@@ -344,18 +363,18 @@ void station_lists(Out& o, const Settings& s, std::uint64_t seed, double t, int 
         trusted_ids.push_back(it->first.substr(kAclTable.size() + 1));
         (trusted.empty() ? trusted : trusted += ";") += trusted_ids.back();
     }
-    o.add(base + "trustedStaList:wlan0", trusted);
+    o.add(kStationLists + "trustedStaList:wlan0", trusted);
     for (const std::string& id : trusted_ids) {
-        auto st = std::find_if(sts.begin(), sts.end(), [&](const Station& x) { return mac_text(x.mac) == id; });
-        const bool on = st != sts.end();
-        const std::string k = base + "trustedStaList:wlan0:" + id;
-        const std::uint64_t up = on ? std::uint64_t(t) + std::uint64_t(st->assoc_offset_s) : 0;
-        const std::string ip = on ? net + std::to_string(101 + (st - sts.begin())) : "0.0.0.0";
+        auto st = std::find_if(as.stations.begin(), as.stations.end(), [&](const Station& x) { return mac_text(x.mac) == id; });
+        const bool on = st != as.stations.end();
+        const std::string k = kStationLists + "trustedStaList:wlan0:" + id;
+        const std::uint64_t up = on ? std::uint64_t(as.t) + std::uint64_t(st->assoc_offset_s) : 0;
+        const std::string ip = on ? as.net + std::to_string(101 + (st - as.stations.begin())) : "0.0.0.0";
         o.member(k, id);
         const std::pair<std::string_view, std::string> f[] = {
             {"macAddress", id}, {"clientIpaddr", ip}, {"associationTime", clock_text(up)},
-            {"clientWirelessMode", on ? std::string(st->mode) : "-"}, {"associatedSsid", on ? ssid : "-"},
-            {"associatedBssid", on ? bssid : "-"}, {"clientChannelWidth", on ? width : "-"},
+            {"clientWirelessMode", on ? std::string(st->mode) : "-"}, {"associatedSsid", on ? as.ssid : "-"},
+            {"associatedBssid", on ? as.bssid : "-"}, {"clientChannelWidth", on ? as.width : "-"},
             {"stationStatus", on ? "associated" : "disassociated"}};
         for (const auto& [name, v] : f)
             o.shortened(k + ":" + std::string(name), v);
@@ -478,8 +497,11 @@ void Monitor::generate(Out& o, const Settings& s, double uptime_s) const
     if (o.may("system:monitor:apList"))
         ap_lists(o, s, seed_, uptime_s);
     // The stations' BSSID is the radio's own address.
-    if (o.may("system:monitor:stationList"))
-        station_lists(o, s, seed_, uptime_s, channel, a, fact("system:monitor:macAddress:wlan0"));
+    if (o.may("system:monitor:stationList")) {
+        const Association as = association(s, seed_, uptime_s, channel, a, fact("system:monitor:macAddress:wlan0"));
+        detected_stations(o, as);
+        trusted_stations(o, s, as);
+    }
 }
 
 }  // namespace confd
