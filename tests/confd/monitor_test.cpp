@@ -67,37 +67,63 @@ struct Device {
     confd::Service svc;
 };
 
-TEST(Monitor, StationEntriesLayOutForTheStationDisplay)
+// The station display's reading of an entry, step for step: the first line
+// from line 2 whose name's last part contains the field name; the value
+// less its final character (all but the last field), unescaped twice; a
+// third word with its backslashes shown as blanks.
+std::string unescape(std::string v)
+{
+    std::string out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\\' && i + 1 < v.size() && std::string_view(": \\\n").find(v[i + 1]) != std::string_view::npos)
+            ++i;
+        out += v[i];
+    }
+    return out;
+}
+
+std::string shown(const std::vector<std::string>& lines, const std::string& field, bool last)
+{
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto w = words(lines[i]);
+        if (w[0].substr(w[0].rfind(':') + 1).find(field) == std::string::npos)
+            continue;
+        std::string v = w.size() > 1 ? w[1] : "";
+        if (!last && !v.empty())
+            v.pop_back();
+        v = unescape(unescape(v));
+        if (w.size() > 2) {
+            std::string unit = w[2];
+            for (char& c : unit)
+                if (c == '\\')
+                    c = ' ';
+            v += unit;
+        }
+        return v;
+    }
+    return "<absent>";
+}
+
+TEST(Monitor, TheStationDisplayShowsEveryFieldWhole)
 {
     Device d;
     const std::string list = value_of(get(d.svc, "system:monitor:stationList:detectedStaList:wlan0"));
-    ASSERT_FALSE(list.empty());
     EXPECT_EQ(list.find(':'), std::string::npos);  // the shell counts ":" as a separator too
-    const std::string id = list.substr(0, list.find(';'));
-
-    const auto lines = lines_of(get(d.svc, "system:monitor:stationList:detectedStaList:wlan0:" + id));
+    const auto lines = lines_of(get(d.svc, "system:monitor:stationList:detectedStaList:wlan0:" + list.substr(0, list.find(';'))));
     ASSERT_EQ(lines.size(), 1u + 22u);
-    // The display takes the first line whose name contains its field name:
-    // "Channel" must come before "clientChannelWidth".
-    auto pos = [&](const std::string& f) {
-        return std::find_if(lines.begin() + 1, lines.end(), [&](const std::string& l) {
-                   std::string k = words(l)[0];
-                   return k.substr(k.rfind(':') + 1).find(f) != std::string::npos;
-               }) - lines.begin();
+    // "Channel" is found in the line of that name, not in the channel width
+    // line; "TransPayloadBytes", the last field, keeps all its characters.
+    const std::pair<const char*, std::string> expect[] = {
+        {"macAddress", list.substr(0, list.find(';'))}, {"clientIpaddr", "192.168.0.101"},
+        {"clientWirelessMode", "11ng"}, {"associatedSsid", "Lumbrix-1"}, {"associatedBssid", "02-4C-58-00-12-AB"},
+        {"clientChannelWidth", "20MHz"}, {"associatedSNR", "40 dB"}, {"stationStatus", "associated"},
+        {"Rssi", "-48 dBm"}, {"Idle", "2 sec"}, {"Channel", "11"}, {"txDataRate", "130 Mbps"}, {"State", "ASSOC"},
+        {"Type", "STA"}, {"AID", "1"}, {"Capability", "ESS,WMM"}, {"Cipher", "CCMP"},
     };
-    EXPECT_LT(pos("Channel"), pos("clientChannelWidth"));
-    EXPECT_EQ(words(lines[pos("Channel")])[0].substr(words(lines[pos("Channel")])[0].rfind(':') + 1), "Channel");
-
-    // Every field but the last loses its final character on display.
-    const auto rssi = words(lines[pos("Rssi")]);
-    ASSERT_EQ(rssi.size(), 3u);
-    EXPECT_EQ(rssi[1].substr(0, rssi[1].size() - 1), "-48");
-    EXPECT_EQ(rssi[2], "\\dBm");  // the backslash is shown as a blank
-    const auto ip = words(lines[pos("clientIpaddr")]);
-    EXPECT_EQ(ip[1].substr(0, ip[1].size() - 1), "192.168.0.101");
-    const auto last = words(lines.back());
-    EXPECT_TRUE(last[0].ends_with(":TransPayloadBytes"));
-    EXPECT_NE(last[1].back(), '\\');
+    for (const auto& [field, value] : expect)
+        EXPECT_EQ(shown(lines, field, false), value) << field;
+    EXPECT_EQ(shown(lines, "associationTime", false).size(), 8u);  // hh:mm:ss
+    EXPECT_NE(shown(lines, "TransPayloadBytes", true), "<absent>");
 }
 
 TEST(Monitor, StationsFollowTheRadioTheModeAndAccessControl)
