@@ -32,17 +32,20 @@ struct Conn {
     Channel channel;
     uid_t uid;
     std::string login;  // the peer's login name
-    dbcom::RequestDecoder decoder;
+    dbcom::FrameDecoder frames;
+    dbcom::RequestAssembler assembler;
+    bool assembling = false;  // fragments of a request have arrived, not its last
     std::string out;
     std::size_t out_off = 0;
     Clock::time_point last;
-    bool partial = false;  // bytes of an unfinished request are buffered
 
     Conn(dbcom::Fd f, Channel ch, uid_t u, std::string l, std::size_t max_request)
-        : fd(std::move(f)), channel(ch), uid(u), login(std::move(l)), decoder(max_request), last(Clock::now())
+        : fd(std::move(f)), channel(ch), uid(u), login(std::move(l)), assembler(max_request), last(Clock::now())
     {
     }
     std::size_t queued() const { return out.size() - out_off; }
+    // Part of a request is here and the rest is awaited.
+    bool partial() const { return assembling || frames.buffered() > 0; }
 };
 
 std::string login_of(uid_t uid)
@@ -150,14 +153,15 @@ bool Loop::on_readable(Conn& c)
         if (n == 0)
             return false;
         c.last = Clock::now();
-        c.decoder.feed(dbcom::as_bytes(std::string_view(buf, std::size_t(n))));
-        c.partial = true;
-        while (auto req = c.decoder.next()) {
-            answer(c, *req);
-            c.partial = false;
+        c.frames.feed(dbcom::as_bytes(std::string_view(buf, std::size_t(n))));
+        while (auto frame = c.frames.next()) {
+            const auto st = c.assembler.add(*frame);
+            if (st == dbcom::RequestAssembler::Status::malformed)
+                return false;
+            c.assembling = st == dbcom::RequestAssembler::Status::incomplete;
+            if (!c.assembling)
+                answer(c, c.assembler.take());
         }
-        if (c.decoder.failed())
-            return false;
         if (std::size_t(n) < sizeof buf)
             break;
     }
@@ -245,7 +249,7 @@ int Loop::run()
             else if (re & POLLOUT)
                 keep = on_writable(c);
             const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - c.last).count();
-            if (keep && ((c.partial && quiet > lim_.stall_ms) || quiet > lim_.idle_ms))
+            if (keep && ((c.partial() && quiet > lim_.stall_ms) || quiet > lim_.idle_ms))
                 keep = false;
             if (!keep)
                 dead.push_back(&c);

@@ -1,4 +1,5 @@
-// confd: the configuration daemon of the device root named by LUMBRIX_ROOT.
+// confd [--stall-ms N]: the configuration daemon of the device root named by
+// LUMBRIX_ROOT.
 // Serves tmp/confd_get and tmp/confd_set in the foreground until SIGTERM;
 // loads var/config (the factory file where there is none) and the device's
 // fixed facts from etc/device-info. Writes its pid to var/run/confd.pid so
@@ -6,7 +7,9 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -45,8 +48,14 @@ void remove_stale_temporaries(const std::string& config_path)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    confd::ServerLimits limits;
+    // --stall-ms N: how long a half-sent request may wait for its rest.
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (std::string_view(argv[i]) == "--stall-ms")
+            limits.stall_ms = std::max(1, std::atoi(argv[i + 1]));
+
     // Long replies are short-lived: serve them from mappings of their own,
     // returned to the system as soon as they are freed, so that the resident
     // set stays near what the settings themselves need.
@@ -70,7 +79,7 @@ int main()
     lx::write_file_atomic(pid_path, std::to_string(::getpid()) + "\n", 0644);
     lx::device_log("confd", "started");
 
-    int rc = confd::serve(svc, std::move(listeners->get), std::move(listeners->set));
+    int rc = confd::serve(svc, std::move(listeners->get), std::move(listeners->set), limits);
 
     ::unlink(get_path.c_str());
     ::unlink(set_path.c_str());

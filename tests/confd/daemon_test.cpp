@@ -381,6 +381,31 @@ TEST(Daemon, MalformedInputClosesOnlyThatConnection)
     EXPECT_TRUE(read_response(bystander.get()));
 }
 
+// A request left half-sent is dropped after the stall limit; the daemon is
+// started here with a short one.
+TEST(Daemon, AHalfSentRequestLeftInSilenceIsDropped)
+{
+    TempRoot root;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("LUMBRIX_ROOT", root.path().c_str(), 1);
+        ::execl(lxtest::bin("confd").c_str(), "confd", "--stall-ms", "200", nullptr);
+        _exit(127);
+    }
+    dbcom::Fd fd;
+    for (int i = 0; i < 400 && !(fd = raw_connect(root.file("tmp/confd_get"))); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(fd);
+    const std::string req = request_bytes(dbcom::kOpGet, "system:basicSettings:apName\n");
+    ASSERT_EQ(::write(fd.get(), req.data(), 7), 7);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(read_response(fd.get(), 5000));  // closed, not answered
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));
+    EXPECT_TRUE(daemon_answers(root));
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+
 TEST(Daemon, RepliesEchoTheTransactionAndRefuseAnotherUsersName)
 {
     TempRoot root;
