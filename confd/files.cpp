@@ -78,8 +78,15 @@ bool write_file_atomic(const std::string& path, std::string_view content, unsign
 
 void device_log(std::string_view tag, std::string_view text)
 {
+    // A device's storage is small: past its size the log starts afresh,
+    // the previous one kept beside it.
+    constexpr off_t kLogLimit = 256 * 1024;
     const std::string path = device_path("/var/log/messages");
-    dbcom::Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640));
+    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    dbcom::Fd fd(::open(path.c_str(), flags, 0640));
+    struct stat st{};
+    if (fd && ::fstat(fd.get(), &st) == 0 && st.st_size > kLogLimit && ::rename(path.c_str(), (path + ".0").c_str()) == 0)
+        fd = dbcom::Fd(::open(path.c_str(), flags, 0640));
     if (!fd)
         return;
     char stamp[32];

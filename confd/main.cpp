@@ -4,7 +4,10 @@
 // loads var/config (the factory file where there is none) and the device's
 // fixed facts from etc/device-info. Writes its pid to var/run/confd.pid so
 // that the device's reboot utility can find it.
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include "device_root.h"
 #include "files.h"
 #include "event_loop.h"
+#include "fd.h"
 #include "service.h"
 
 namespace {
@@ -66,17 +70,32 @@ int main(int argc, char** argv)
     const std::string set_path = lx::device_path("/tmp/confd_set");
     const std::string pid_path = lx::device_path("/var/run/confd.pid");
 
+    // One daemon per device: the pid file is held locked while it runs.
+    ::mkdir(lx::device_path("/var/run").c_str(), 0755);
+    dbcom::Fd pid_fd(::open(pid_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (!pid_fd) {
+        std::perror("confd: var/run/confd.pid");
+        return 1;
+    }
+    if (::flock(pid_fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        std::fprintf(stderr, "confd: another confd serves this device\n");
+        return 1;
+    }
+    const std::string pid_text = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(pid_fd.get(), 0) != 0 || ::write(pid_fd.get(), pid_text.data(), pid_text.size()) < 0)
+        std::perror("confd: pid file");
+
     confd::Service svc(lx::device_path("/var/config"), lx::device_path("/etc/default-config"),
                        read_facts(lx::device_path("/etc/device-info")));
     remove_stale_temporaries(lx::device_path("/var/config"));
     svc.boot();
+
 
     auto listeners = confd::open_listeners(get_path, set_path);
     if (!listeners) {
         std::fprintf(stderr, "confd: cannot listen on %s and %s\n", get_path.c_str(), set_path.c_str());
         return 1;
     }
-    lx::write_file_atomic(pid_path, std::to_string(::getpid()) + "\n", 0644);
     lx::device_log("confd", "started");
 
     int rc = confd::serve(svc, std::move(listeners->get), std::move(listeners->set), limits);

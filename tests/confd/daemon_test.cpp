@@ -130,6 +130,10 @@ TEST(Daemon, EveryOperation)
     EXPECT_EQ(a, b);
     EXPECT_EQ(count_lines(a), 5u);
     EXPECT_NE(a.find("system:timeSettings:ntpAddr pool.ntp.org\n"), std::string::npos);
+
+    // A second daemon on the same device steps back and disturbs nothing.
+    EXPECT_EQ(lxtest::run_program(root, {lxtest::bin("confd")}).status, 1);
+    EXPECT_TRUE(get(h.get(), "system:basicSettings:apName").starts_with("Lumbrix-"));
 }
 
 // A client written from the wire format alone, sharing no code with the
