@@ -275,11 +275,14 @@ namespace {
 // socket path is somebody else's.
 bool free_or_socket(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(path.c_str(), &st) != 0 || S_ISSOCK(st.st_mode);
 }
 
-bool serve_nonblocking(int fd) { return ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) == 0; }
+bool serve_nonblocking(int fd)
+{
+    return ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) == 0;
+}
 
 }  // namespace
 

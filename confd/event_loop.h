@@ -19,8 +19,8 @@ namespace confd {
 
 struct ServerLimits {
     std::size_t max_clients = 1024;
-    int stall_ms = 10000;           // a frame left half-sent this long is dropped
-    int idle_ms = 600000;           // an idle connection is closed; clients reconnect
+    int stall_ms = 10000;  // a frame left half-sent this long is dropped
+    int idle_ms = 600000;  // an idle connection is closed; clients reconnect
     std::size_t max_request = 1u << 20;
     std::size_t max_queued = 256u << 10;  // reading pauses while more replies wait
 };

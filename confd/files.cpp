@@ -84,8 +84,9 @@ void device_log(std::string_view tag, std::string_view text)
     const std::string path = device_path("/var/log/messages");
     const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
     dbcom::Fd fd(::open(path.c_str(), flags, 0640));
-    struct stat st{};
-    if (fd && ::fstat(fd.get(), &st) == 0 && st.st_size > kLogLimit && ::rename(path.c_str(), (path + ".0").c_str()) == 0)
+    struct stat st {};
+    if (fd && ::fstat(fd.get(), &st) == 0 && st.st_size > kLogLimit &&
+        ::rename(path.c_str(), (path + ".0").c_str()) == 0)
         fd = dbcom::Fd(::open(path.c_str(), flags, 0640));
     if (!fd)
         return;

@@ -6,8 +6,8 @@
 // that the device's reboot utility can find it.
 #include <fcntl.h>
 #include <malloc.h>
-#include <sys/stat.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,9 +20,9 @@
 
 #include "codec.h"
 #include "device_root.h"
-#include "files.h"
 #include "event_loop.h"
 #include "fd.h"
+#include "files.h"
 #include "service.h"
 
 namespace {
@@ -89,7 +89,6 @@ int main(int argc, char** argv)
                        read_facts(lx::device_path("/etc/device-info")));
     remove_stale_temporaries(lx::device_path("/var/config"));
     svc.boot();
-
 
     auto listeners = confd::open_listeners(get_path, set_path);
     if (!listeners) {

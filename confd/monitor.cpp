@@ -19,7 +19,10 @@ namespace {
 
 constexpr std::string_view kWlan = "system:wlanSettings:wlanSettingTable:wlan0:";
 
-std::string wlan(const Settings& s, std::string_view k) { return std::string(s.value(std::string(kWlan) + std::string(k))); }
+std::string wlan(const Settings& s, std::string_view k)
+{
+    return std::string(s.value(std::string(kWlan) + std::string(k)));
+}
 
 std::string line(std::string_view key, std::string_view value)
 {
@@ -51,7 +54,10 @@ std::uint64_t parse_mac(std::string_view m)
 {
     std::uint64_t v = 0;
     for (char c : m) {
-        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        int d = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                         : -1;
         if (d >= 0)
             v = (v << 4) | unsigned(d);
     }
@@ -66,7 +72,10 @@ std::string upper(std::string s)
     return s;
 }
 
-std::string u64(std::uint64_t v) { return std::to_string(v); }
+std::string u64(std::uint64_t v)
+{
+    return std::to_string(v);
+}
 
 // A neighbouring access point, as the radio hears it.
 struct Neighbour {
@@ -140,7 +149,8 @@ int current_channel(const Settings& s, const Country& c)
     for (int ch : {1, 6, 11}) {
         if (ch > c.last_channel)
             continue;
-        int n = int(std::count_if(kNeighbours.begin(), kNeighbours.end(), [&](const Neighbour& nb) { return nb.channel == ch; }));
+        int n = int(std::count_if(kNeighbours.begin(), kNeighbours.end(),
+                                  [&](const Neighbour& nb) { return nb.channel == ch; }));
         if (n < best_count) {
             best = ch;
             best_count = n;
@@ -149,7 +159,10 @@ int current_channel(const Settings& s, const Country& c)
     return best;
 }
 
-std::string channel_text(int ch) { return std::to_string(ch) + "/" + std::to_string(channel_mhz(ch)) + "MHz"; }
+std::string channel_text(int ch)
+{
+    return std::to_string(ch) + "/" + std::to_string(channel_mhz(ch)) + "MHz";
+}
 
 std::string mode_word(std::string_view code)
 {
@@ -196,8 +209,7 @@ struct Out {
     }
 
     // Builds the text only for a wanted line.
-    template <typename Make>
-    void put(std::string key, bool is_member, Make&& make)
+    template <typename Make> void put(std::string key, bool is_member, Make&& make)
     {
         if (!wants(key, is_member))
             return;
@@ -256,11 +268,19 @@ void ap_lists(Out& o, const Settings& s, std::uint64_t seed, double t)
         const std::string ch = std::to_string(n.channel);
         const std::string k = base + "detectedApTable:wlan0:" + id;
         o.member(k, id);
-        const std::pair<std::string_view, std::string_view> f[] = {
-            {"apMac", id},          {"apSsid", n.ssid},         {"apPrivacy", n.privacy}, {"apBand", n.band},
-            {"apChannel", ch},      {"apRate", n.rate},         {"apBcIntrvl", "100"},    {"apNumBcn", beacons},
-            {"apLastBcn", "0.1"},   {"apGroupCipher", n.group}, {"apPairwiseCipher", n.pairwise},
-            {"apAuthKeymgmt", n.keymgmt}, {"apRsnCapPreauth", n.preauth}};
+        const std::pair<std::string_view, std::string_view> f[] = {{"apMac", id},
+                                                                   {"apSsid", n.ssid},
+                                                                   {"apPrivacy", n.privacy},
+                                                                   {"apBand", n.band},
+                                                                   {"apChannel", ch},
+                                                                   {"apRate", n.rate},
+                                                                   {"apBcIntrvl", "100"},
+                                                                   {"apNumBcn", beacons},
+                                                                   {"apLastBcn", "0.1"},
+                                                                   {"apGroupCipher", n.group},
+                                                                   {"apPairwiseCipher", n.pairwise},
+                                                                   {"apAuthKeymgmt", n.keymgmt},
+                                                                   {"apRsnCapPreauth", n.preauth}};
         for (const auto& [name, v] : f)
             o.shortened(k + ":" + std::string(name), v);
         o.last(k + ":apAuthProto", n.proto);
@@ -271,8 +291,8 @@ void ap_lists(Out& o, const Settings& s, std::uint64_t seed, double t)
         const std::string lk = base + table + ":wlan0:" + id;
         o.member(lk, id);
         const std::pair<std::string_view, std::string_view> g[] = {
-            {"Mac", id},        {"Ssid", n.ssid}, {"Privacy", n.privacy},   {"Band", n.band},      {"Channel", ch},
-            {"Rate", n.rate},   {"BcIntrvl", "100"}, {"NumBcn", beacons}, {"LastBcn", "0.1"}};
+            {"Mac", id},      {"Ssid", n.ssid},    {"Privacy", n.privacy}, {"Band", n.band},  {"Channel", ch},
+            {"Rate", n.rate}, {"BcIntrvl", "100"}, {"NumBcn", beacons},    {"LastBcn", "0.1"}};
         for (const auto& [name, v] : g)
             o.shortened(lk + ":" + stem + std::string(name), v);
     }
@@ -281,8 +301,8 @@ void ap_lists(Out& o, const Settings& s, std::uint64_t seed, double t)
 std::string clock_text(std::uint64_t s)
 {
     char b[32];
-    std::snprintf(b, sizeof b, "%02llu:%02llu:%02llu", (unsigned long long)(s / 3600), (unsigned long long)(s / 60 % 60),
-                  (unsigned long long)(s % 60));
+    std::snprintf(b, sizeof b, "%02llu:%02llu:%02llu", (unsigned long long)(s / 3600),
+                  (unsigned long long)(s / 60 % 60), (unsigned long long)(s % 60));
     return b;
 }
 
@@ -332,18 +352,34 @@ void detected_stations(Out& o, const Association& as)
         const std::string ip = as.net + std::to_string(101 + aid);
         ++aid;
         o.member(k, id);
-        struct F { std::string_view name; std::string value; std::string_view unit; };
-        const F f[] = {
-            {"macAddress", id, {}}, {"clientIpaddr", ip, {}}, {"associationTime", clock_text(up), {}},
-            {"clientWirelessMode", mode, {}}, {"associatedSsid", as.ssid, {}}, {"associatedBssid", as.bssid, {}},
-            // "Channel" before "clientChannelWidth": the display takes the
-            // first line whose name contains the field it looks for.
-            {"Channel", std::to_string(as.channel), {}}, {"clientChannelWidth", as.width, {}},
-            {"associatedSNR", std::to_string(st.snr), "dB"}, {"stationStatus", "associated", {}},
-            {"Rssi", std::to_string(st.rssi), "dBm"}, {"Idle", std::to_string(st.idle), "sec"},
-            {"txDataRate", std::string(st.rate), "Mbps"}, {"State", "ASSOC", {}}, {"Type", "STA", {}},
-            {"AID", std::to_string(aid), {}}, {"TxSeq", u64((up * 37) % 4096), {}}, {"RxSeq", u64((up * 29) % 4096), {}},
-            {"Capability", "ESS,WMM", {}}, {"Cipher", as.cipher, {}}, {"RecvPayloadBytes", u64(up * 5200), {}}};
+        struct F {
+            std::string_view name;
+            std::string value;
+            std::string_view unit;
+        };
+        const F f[] = {{"macAddress", id, {}},
+                       {"clientIpaddr", ip, {}},
+                       {"associationTime", clock_text(up), {}},
+                       {"clientWirelessMode", mode, {}},
+                       {"associatedSsid", as.ssid, {}},
+                       {"associatedBssid", as.bssid, {}},
+                       // "Channel" before "clientChannelWidth": the display takes the
+                       // first line whose name contains the field it looks for.
+                       {"Channel", std::to_string(as.channel), {}},
+                       {"clientChannelWidth", as.width, {}},
+                       {"associatedSNR", std::to_string(st.snr), "dB"},
+                       {"stationStatus", "associated", {}},
+                       {"Rssi", std::to_string(st.rssi), "dBm"},
+                       {"Idle", std::to_string(st.idle), "sec"},
+                       {"txDataRate", std::string(st.rate), "Mbps"},
+                       {"State", "ASSOC", {}},
+                       {"Type", "STA", {}},
+                       {"AID", std::to_string(aid), {}},
+                       {"TxSeq", u64((up * 37) % 4096), {}},
+                       {"RxSeq", u64((up * 29) % 4096), {}},
+                       {"Capability", "ESS,WMM", {}},
+                       {"Cipher", as.cipher, {}},
+                       {"RecvPayloadBytes", u64(up * 5200), {}}};
         for (const F& x : f)
             o.shortened(k + ":" + std::string(x.name), x.value, x.unit);
         o.last(k + ":TransPayloadBytes", u64(up * 31000));
@@ -365,17 +401,21 @@ void trusted_stations(Out& o, const Settings& s, const Association& as)
     }
     o.add(kStationLists + "trustedStaList:wlan0", trusted);
     for (const std::string& id : trusted_ids) {
-        auto st = std::find_if(as.stations.begin(), as.stations.end(), [&](const Station& x) { return mac_text(x.mac) == id; });
+        auto st = std::find_if(as.stations.begin(), as.stations.end(),
+                               [&](const Station& x) { return mac_text(x.mac) == id; });
         const bool on = st != as.stations.end();
         const std::string k = kStationLists + "trustedStaList:wlan0:" + id;
         const std::uint64_t up = on ? std::uint64_t(as.t) + std::uint64_t(st->assoc_offset_s) : 0;
         const std::string ip = on ? as.net + std::to_string(101 + (st - as.stations.begin())) : "0.0.0.0";
         o.member(k, id);
-        const std::pair<std::string_view, std::string> f[] = {
-            {"macAddress", id}, {"clientIpaddr", ip}, {"associationTime", clock_text(up)},
-            {"clientWirelessMode", on ? std::string(st->mode) : "-"}, {"associatedSsid", on ? as.ssid : "-"},
-            {"associatedBssid", on ? as.bssid : "-"}, {"clientChannelWidth", on ? as.width : "-"},
-            {"stationStatus", on ? "associated" : "disassociated"}};
+        const std::pair<std::string_view, std::string> f[] = {{"macAddress", id},
+                                                              {"clientIpaddr", ip},
+                                                              {"associationTime", clock_text(up)},
+                                                              {"clientWirelessMode", on ? std::string(st->mode) : "-"},
+                                                              {"associatedSsid", on ? as.ssid : "-"},
+                                                              {"associatedBssid", on ? as.bssid : "-"},
+                                                              {"clientChannelWidth", on ? as.width : "-"},
+                                                              {"stationStatus", on ? "associated" : "disassociated"}};
         for (const auto& [name, v] : f)
             o.shortened(k + ":" + std::string(name), v);
     }
@@ -390,8 +430,10 @@ Addressing addressing(const Settings& s, std::uint64_t seed)
         const unsigned host = 20 + unsigned(seed % 200);
         return {"10.0.0." + std::to_string(host), "255.255.255.0", "10.0.0.1", "10.0.0.1", "0.0.0.0"};
     }
-    return {std::string(s.value("system:basicSettings:ipAddr")), std::string(s.value("system:basicSettings:netmaskAddr")),
-            std::string(s.value("system:basicSettings:gatewayAddr")), std::string(s.value("system:basicSettings:priDnsAddr")),
+    return {std::string(s.value("system:basicSettings:ipAddr")),
+            std::string(s.value("system:basicSettings:netmaskAddr")),
+            std::string(s.value("system:basicSettings:gatewayAddr")),
+            std::string(s.value("system:basicSettings:priDnsAddr")),
             std::string(s.value("system:basicSettings:sndDnsAddr"))};
 }
 
@@ -420,10 +462,10 @@ void Monitor::advance(const Settings& s, double uptime_s)
     const bool radio = wlan(s, "radioStatus") == "1";
     const double n = double(associated(s, seed_).size());
     // Packets per second of each kind; the radio's share stops with it.
-    const double rates[] = {radio ? 180 * n : 0, radio ? 240 * n : 0, radio ? 2.0 : 0, radio ? 10.0 : 0,
-                            radio ? 1.0 + n : 0, radio ? 3.0 : 0,     radio ? 180 * n * 420 : 0,
-                            radio ? 240 * n * 900 + 13 * 120 : 0,      60 + 240 * n, 45 + 180 * n,
-                            (60 + 240 * n) * 880, (45 + 180 * n) * 430};
+    const double rates[] = {
+        radio ? 180 * n : 0, radio ? 240 * n : 0, radio ? 2.0 : 0,           radio ? 10.0 : 0,
+        radio ? 1.0 + n : 0, radio ? 3.0 : 0,     radio ? 180 * n * 420 : 0, radio ? 240 * n * 900 + 13 * 120 : 0,
+        60 + 240 * n,        45 + 180 * n,        (60 + 240 * n) * 880,      (45 + 180 * n) * 430};
     for (std::size_t i = 0; i < std::size(rates); ++i)
         counters_[i] += rates[i] * dt;
 }

@@ -48,7 +48,10 @@ std::uint32_t addr(const Map& m, std::string_view k)
     return ::inet_aton(s.c_str(), &a) ? ntohl(a.s_addr) : 0;
 }
 
-bool on(const Map& m, std::string_view k) { return get(m, k) == "1"; }
+bool on(const Map& m, std::string_view k)
+{
+    return get(m, k) == "1";
+}
 
 // A usable host address in the subnet: neither its network nor its
 // broadcast address.
@@ -106,10 +109,19 @@ std::optional<int> needs(const Map& m, std::string_view flag, int err)
 
 // Profile rules: `key` is the touched key; its record is everything before
 // the last ":".
-std::string record_of(std::string_view key) { return std::string(key.substr(0, key.rfind(':') + 1)); }
+std::string record_of(std::string_view key)
+{
+    return std::string(key.substr(0, key.rfind(':') + 1));
+}
 
-bool radius_auth(std::string_view a) { return a == "2" || a == "4" || a == "8" || a == "12"; }
-bool psk_auth(std::string_view a) { return a == "16" || a == "32" || a == "48"; }
+bool radius_auth(std::string_view a)
+{
+    return a == "2" || a == "4" || a == "8" || a == "12";
+}
+bool psk_auth(std::string_view a)
+{
+    return a == "16" || a == "32" || a == "48";
+}
 
 std::optional<int> profile_auth(const Map& m, std::string_view key)
 {
@@ -188,7 +200,9 @@ const std::vector<Rule>& rules()
           "system:remoteSettings:readWriteCommunity"},
          [](const Map& m, std::string_view) { return needs(m, "system:remoteSettings:snmpStatus", kSnmpNotEnabled); }},
         {{"system:timeSettings:ntpAddr"},
-         [](const Map& m, std::string_view) { return needs(m, "system:timeSettings:ntpClientStatus", kNtpNotEnabled); }},
+         [](const Map& m, std::string_view) {
+             return needs(m, "system:timeSettings:ntpClientStatus", kNtpNotEnabled);
+         }},
         {{"system:wlanSettings:wlanSettingTable:wlan0:guardInterval"},
          [](const Map& m, std::string_view) { return guard_interval(m); }},
         {{":authenticationType"}, profile_auth},

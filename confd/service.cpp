@@ -14,8 +14,7 @@ namespace {
 constexpr int kErrRefused = 0;
 
 // Names in a request payload: one escaped name per line.
-template <typename F>
-void for_each_name(std::string_view text, F&& f)
+template <typename F> void for_each_name(std::string_view text, F&& f)
 {
     for (std::string_view l : request_lines(text)) {
         LineParts p = split_line(l);
@@ -36,13 +35,14 @@ std::string setting_line(std::string_view k, std::string_view v)
 
 }  // namespace
 
-Reply error_reply(int number) { return {dbcom::kFlagFailed, std::to_string(number)}; }
+Reply error_reply(int number)
+{
+    return {dbcom::kFlagFailed, std::to_string(number)};
+}
 
 Service::Service(std::string config_path, std::string factory_path,
                  std::vector<std::pair<std::string, std::string>> facts)
-    : config_path_(std::move(config_path)),
-      factory_path_(std::move(factory_path)),
-      monitor_(std::move(facts)),
+    : config_path_(std::move(config_path)), factory_path_(std::move(factory_path)), monitor_(std::move(facts)),
       start_(std::chrono::steady_clock::now())
 {
 }
@@ -160,7 +160,9 @@ Reply Service::set(std::string_view text)
     if (out.error)
         return error_reply(*out.error);
     for (const Change& c : out.changes) {
-        const std::string shown = c.secret ? std::string("********") : c.value.empty() ? std::string("(removed)") : c.value;
+        const std::string shown = c.secret          ? std::string("********")
+                                  : c.value.empty() ? std::string("(removed)")
+                                                    : c.value;
         lx::device_log("confd", "set " + c.key + " " + shown);
     }
     return {};

@@ -36,8 +36,7 @@ struct Reply {
 class Service {
 public:
     // `config_path`: var/config; `factory_path`: etc/default-config.
-    Service(std::string config_path, std::string factory_path,
-            std::vector<std::pair<std::string, std::string>> facts);
+    Service(std::string config_path, std::string factory_path, std::vector<std::pair<std::string, std::string>> facts);
 
     // Loads the configuration as at boot: the built-in defaults, then the
     // factory file, then var/config. Unsaved changes are dropped.

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <map>
 
 #include "regulatory.h"
@@ -82,7 +82,8 @@ struct Group {
 std::vector<Group> groups()
 {
     return {
-        {"system:basicSettings:", 1,
+        {"system:basicSettings:",
+         1,
          {{"apName", {&kApName, "Lumbrix"}},
           {"sysCountryRegion", {&kCountryCode, "840"}},
           {"ipAddr", {&kIp, "192.168.0.230"}},
@@ -99,15 +100,18 @@ std::vector<Group> groups()
           {"igmpSnooping", {&kFlag, "0"}},
           {"scheduledWirelessStatus", {&kFlag, "0"}},
           {"adminPasswd", {&kSecret, ""}}}},
-        {"system:httpRedirectSettings:", 1,
+        {"system:httpRedirectSettings:",
+         1,
          {{"httpRedirectStatus", {&kFlag, "0"}}, {"httpRedirectURL", {&kUrl, "http://www.example.com"}}}},
-        {"system:timeSettings:", 1,
+        {"system:timeSettings:",
+         1,
          {{"timeZone", {&kTimeZone, "265"}},
           {"ntpAddr", {&kUrl, "pool.ntp.org"}},
           {"ntpClientStatus", {&kFlag, "1"}},
           {"daylightSaving", {&kFlag, "0"}},
           {"customNtpServer", {&kFlag, "0"}}}},
-        {"system:dhcpsSettings:", 1,
+        {"system:dhcpsSettings:",
+         1,
          {{"dhcpsIpStart", {&kIp, "192.168.0.100"}},
           {"dhcpsIpEnd", {&kIp, "192.168.0.200"}},
           {"dhcpsNetMask", {&kIp, "255.255.255.0"}},
@@ -119,9 +123,11 @@ std::vector<Group> groups()
           {"dhcpsLeaseTime", {&kLease, "86400"}},
           {"dhcpsVlanId", {&kVlan, "1"}},
           {"dhcpServerStatus", {&kFlag, "0"}}}},
-        {"system:logSettings:", 1,
+        {"system:logSettings:",
+         1,
          {{"syslogStatus", {&kFlag, "0"}}, {"syslogSrvIp", {&kIp, "0.0.0.0"}}, {"syslogSrvPort", {&kPort, "514"}}}},
-        {"system:remoteSettings:", 1,
+        {"system:remoteSettings:",
+         1,
          {{"sshStatus", {&kFlag, "1"}},
           {"telnetStatus", {&kFlag, "0"}},
           {"snmpStatus", {&kFlag, "0"}},
@@ -130,25 +136,29 @@ std::vector<Group> groups()
           {"trapServerCommunity", {&kCommunity, "public"}},
           {"readOnlyCommunity", {&kCommunity, "public"}},
           {"readWriteCommunity", {&kCommunity, "private"}}}},
-        {"system:info802dot1x:authinfo:", 1,
+        {"system:info802dot1x:authinfo:",
+         1,
          {{"priRadIpAddr", {&kIp, "0.0.0.0"}},
           {"priRadPort", {&kPort, "1812"}},
           {"priRadSharedSecret", {&kSecret, ""}},
           {"sndRadIpAddr", {&kIp, "0.0.0.0"}},
           {"sndRadPort", {&kPort, "1812"}},
           {"sndRadSharedSecret", {&kSecret, ""}}}},
-        {"system:info802dot1x:accntinfo:", 1,
+        {"system:info802dot1x:accntinfo:",
+         1,
          {{"priAcntIpAddr", {&kIp, "0.0.0.0"}},
           {"priAcntPort", {&kPort, "1813"}},
           {"priAcntSharedSecret", {&kSecret, ""}},
           {"sndAcntIpAddr", {&kIp, "0.0.0.0"}},
           {"sndAcntPort", {&kPort, "1813"}},
           {"sndAcntSharedSecret", {&kSecret, ""}}}},
-        {"system:info802dot1x:authSetting:", 1,
+        {"system:info802dot1x:authSetting:",
+         1,
          {{"reauthTime", {&kSeconds, "3600"}},
           {"wpaGroupKeyUpdateCondition", {&kFlag, "1"}},
           {"wpaGroupKeyUpdateIntervalSecond", {&kSeconds, "3600"}}}},
-        {kWlan, 1,
+        {kWlan,
+         1,
          {{"radioStatus", {&kFlag, "1"}},
           {"operateMode", {&kOperateMode, "2"}},
           {"apMode", {&kApMode, "0"}},
@@ -175,7 +185,8 @@ std::vector<Group> groups()
           {"rogueApDetection", {&kFlag, "0"}},
           {"rogueApDetectionPolicy", {&kRoguePolicy, "10"}},
           {"accessControlMode", {&kAclMode, "0"}}}},
-        {kVap, 8,
+        {kVap,
+         8,
          {{"vapProfileName", {&kEntity32, "profile{n}"}},
           {"ssid", {&kEntity32, "Lumbrix-{n}"}},
           {"hideNetworkName", {&kFlag, "0"}},
@@ -195,7 +206,8 @@ std::vector<Group> groups()
           {"wepPassPhrase", {&kSecret, ""}},
           {"wepKeyNo", {&kWepKeyNo, "1"}},
           {"presharedKey", {&kSecret, ""}}}},
-        {kSta, 1,
+        {kSta,
+         1,
          {{"ssid", {&kEntity32, "Lumbrix-uplink"}},
           {"authenticationType", {&kAuth, "0"}},
           {"encryption", {&kEncryption, "0"}},
@@ -209,7 +221,8 @@ std::vector<Group> groups()
           {"presharedKey", {&kSecret, ""}},
           {"macClone", {&kFlag, "0"}},
           {"macCloneAddr", {&kMac, "00-00-00-00-00-00"}}}},
-        {kWds, 4,
+        {kWds,
+         4,
          {{"wdsProfileName", {&kEntity32, "bridge{n}"}},
           {"wdsProfileStatus", {&kFlag, "0"}},
           {"remoteMacAddress", {&kMac, "00-00-00-00-00-00"}},
@@ -227,10 +240,10 @@ std::vector<Group> groups()
 struct Wmm {
     std::string_view aifs, cwmin, cwmax, limit;
 };
-constexpr std::array<Wmm, 4> kWmmAp = {{{"3", "15", "63", "0"}, {"7", "15", "1023", "0"},
-                                       {"1", "7", "15", "3008"}, {"1", "3", "7", "1504"}}};
-constexpr std::array<Wmm, 4> kWmmSta = {{{"3", "15", "1023", "0"}, {"7", "15", "1023", "0"},
-                                        {"2", "7", "15", "3008"}, {"2", "3", "7", "1504"}}};
+constexpr std::array<Wmm, 4> kWmmAp = {
+    {{"3", "15", "63", "0"}, {"7", "15", "1023", "0"}, {"1", "7", "15", "3008"}, {"1", "3", "7", "1504"}}};
+constexpr std::array<Wmm, 4> kWmmSta = {
+    {{"3", "15", "1023", "0"}, {"7", "15", "1023", "0"}, {"2", "7", "15", "3008"}, {"2", "3", "7", "1504"}}};
 
 void replace_all(std::string& s, std::string_view from, std::string_view to)
 {
@@ -253,7 +266,8 @@ std::vector<KeyDef> build_defs()
     const auto wmm = [&](std::string_view table, std::string_view stem, std::string_view limit_name,
                          const std::array<Wmm, 4>& vals) {
         for (int a = 1; a <= 4; ++a) {
-            std::string p = "system:wmmSettings:" + std::string(table) + ":wlan0:" + std::to_string(a) + ":" + std::string(stem);
+            std::string p =
+                "system:wmmSettings:" + std::string(table) + ":wlan0:" + std::to_string(a) + ":" + std::string(stem);
             const Wmm& v = vals[a - 1];
             defs.push_back({p + "Aifs", &kAifs, std::string(v.aifs)});
             defs.push_back({p + "CwMin", &kCw, std::string(v.cwmin)});
@@ -317,13 +331,19 @@ bool is_mac(std::string_view s)
     return true;
 }
 
-bool chars_all(std::string_view s, int (*pred)(int)) 
+bool chars_all(std::string_view s, int (*pred)(int))
 {
     return std::all_of(s.begin(), s.end(), [&](char c) { return pred(static_cast<unsigned char>(c)) != 0; });
 }
 
-int is_name_char(int c) { return std::isalnum(c) || c == '-'; }
-int is_visible(int c) { return c > ' ' && c < 0x7f; }
+int is_name_char(int c)
+{
+    return std::isalnum(c) || c == '-';
+}
+int is_visible(int c)
+{
+    return c > ' ' && c < 0x7f;
+}
 
 }  // namespace
 
@@ -362,7 +382,8 @@ const std::vector<KeyDef>& key_defs()
 const KeyDef* find_key(std::string_view key)
 {
     const auto& defs = key_defs();
-    auto it = std::lower_bound(defs.begin(), defs.end(), key, [](const KeyDef& d, std::string_view k) { return d.key < k; });
+    auto it =
+        std::lower_bound(defs.begin(), defs.end(), key, [](const KeyDef& d, std::string_view k) { return d.key < k; });
     return it != defs.end() && it->key == key ? &*it : nullptr;
 }
 

@@ -16,23 +16,23 @@
 namespace confd {
 
 enum class Kind {
-    choice,     // one of the space-separated words in `words`
-    integer,    // decimal lo..hi, a multiple of `step`
-    ipv4,       // dotted quad, each field 0..255
-    mac,        // six hex pairs joined by "-"
-    name,       // letters, digits and "-", as the AP name
-    alnum,      // letters and digits only
-    text,       // printable, no blank (entity form keeps blanks out)
-    secret,     // the encryption tool's output; may be empty
-    country,    // a code of the regulatory table
+    choice,   // one of the space-separated words in `words`
+    integer,  // decimal lo..hi, a multiple of `step`
+    ipv4,     // dotted quad, each field 0..255
+    mac,      // six hex pairs joined by "-"
+    name,     // letters, digits and "-", as the AP name
+    alnum,    // letters and digits only
+    text,     // printable, no blank (entity form keeps blanks out)
+    secret,   // the encryption tool's output; may be empty
+    country,  // a code of the regulatory table
 };
 
 struct Type {
     Kind kind;
-    long lo = 0;      // integer bounds, or text length bounds
+    long lo = 0;  // integer bounds, or text length bounds
     long hi = 0;
     std::string_view words = {};
-    int error = 0;    // the error number a value outside the type earns
+    int error = 0;  // the error number a value outside the type earns
     long step = 1;
 };
 
@@ -40,7 +40,10 @@ struct Type {
 bool valid(const Type& t, std::string_view value);
 
 // Secrets are masked wherever a value would be shown or logged.
-inline bool is_secret(const Type& t) { return t.kind == Kind::secret; }
+inline bool is_secret(const Type& t)
+{
+    return t.kind == Kind::secret;
+}
 
 struct KeyDef {
     std::string key;
@@ -65,9 +68,9 @@ inline constexpr std::string_view kKnownApTable = "system:apList:knownApTable:wl
 
 // Device facts that the factory values are derived from (mkroot).
 struct FactoryFacts {
-    std::string wlan_mac;        // "02-4C-58-12-34-56"
-    std::string encrypted_psk;   // the tool's output for the factory pre-shared key
-    std::string encrypted_admin; // the tool's output for the factory password
+    std::string wlan_mac;         // "02-4C-58-12-34-56"
+    std::string encrypted_psk;    // the tool's output for the factory pre-shared key
+    std::string encrypted_admin;  // the tool's output for the factory password
 };
 
 // The factory configuration, one (key, value) per fixed key, in key order.

@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     }
     const std::string path = lx::device_path("/tmp/enc_dec.txt");
     dbcom::Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
-    struct stat st{};
+    struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         lx::device_log("db_enc", mode + ": no exchange file");
         return 1;

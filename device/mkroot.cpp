@@ -74,11 +74,10 @@ bool write_identity(const std::string& root)
     const std::string version = "V1.4.2";
     const std::string region = "WW";
 
-    std::string facts = kv_line("system:monitor:region", region) + kv_line("system:monitor:productId", product) +
-                        kv_line("system:monitor:sysSerialNumber", serial) +
-                        kv_line("system:monitor:sysVersion", version) +
-                        kv_line("system:monitor:macAddress:wlan0", wlan) +
-                        kv_line("system:monitor:ethernetMacAddress", eth);
+    std::string facts =
+        kv_line("system:monitor:region", region) + kv_line("system:monitor:productId", product) +
+        kv_line("system:monitor:sysSerialNumber", serial) + kv_line("system:monitor:sysVersion", version) +
+        kv_line("system:monitor:macAddress:wlan0", wlan) + kv_line("system:monitor:ethernetMacAddress", eth);
     std::string record = "LXMD1\nproductid = " + product + "\nserialno = " + serial + "\nmacaddr = " + eth +
                          "\nregion = " + region + "\nhwversion = B1\n";
     return lx::write_file_atomic(info, facts, 0644) && lx::write_file_atomic(mtd, record, 0600);
@@ -155,7 +154,8 @@ int main(int argc, char** argv)
     std::string root = argv[1];
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
-    for (const char* sub : {"/etc", "/var/log", "/var/run", "/tmp", "/dev", "/sbin", "/usr/local/bin", "/home/cli/menu"})
+    for (const char* sub :
+         {"/etc", "/var/log", "/var/run", "/tmp", "/dev", "/sbin", "/usr/local/bin", "/home/cli/menu"})
         if (!make_dirs(root + sub))
             return 1;
     if (!write_identity(root) || !write_config(root)) {

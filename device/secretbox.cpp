@@ -93,7 +93,10 @@ struct CipherFree {
 using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 using Cipher = std::unique_ptr<EVP_CIPHER, CipherFree>;
 
-const unsigned char* u8(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+const unsigned char* u8(std::string_view s)
+{
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
 
 // One SIV operation; `tag` is read (decrypt) or written (encrypt).
 bool siv(bool enc, std::string_view key, std::string_view in, std::string& out, unsigned char* tag)
@@ -125,7 +128,7 @@ bool siv(bool enc, std::string_view key, std::string_view in, std::string& out, 
 std::optional<std::string> load_key(const std::string& path)
 {
     dbcom::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    struct stat st{};
+    struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0 ||
         st.st_size != off_t(kKeyBytes))
         return std::nullopt;
@@ -142,7 +145,10 @@ std::optional<std::string> load_key(const std::string& path)
     return key;
 }
 
-bool random_bytes(void* out, std::size_t n) { return RAND_bytes(static_cast<unsigned char*>(out), int(n)) == 1; }
+bool random_bytes(void* out, std::size_t n)
+{
+    return RAND_bytes(static_cast<unsigned char*>(out), int(n)) == 1;
+}
 
 bool create_key(const std::string& path)
 {

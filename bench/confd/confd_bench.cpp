@@ -86,7 +86,8 @@ void BM_BareUnixRoundTrip(benchmark::State& state)
     auto h = device().handle();
     std::string reply, err;
     dbcom::dbcom_get_buffer(h.get(), kName, reply, err);
-    const std::size_t req = dbcom::dbcom_build_request("root", "", dbcom::kOpGet, 0, 0, 0, kName + "\n")->message.size();
+    const std::size_t req =
+        dbcom::dbcom_build_request("root", "", dbcom::kOpGet, 0, 0, 0, kName + "\n")->message.size();
     const std::size_t resp = dbcom::kHeaderSize + reply.size();
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0)

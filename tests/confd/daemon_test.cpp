@@ -55,7 +55,10 @@ std::string set_save(dbcom::Handle* h, const std::string& name, const std::strin
     return err;
 }
 
-std::size_t count_lines(const std::string& s) { return std::size_t(std::count(s.begin(), s.end(), '\n')); }
+std::size_t count_lines(const std::string& s)
+{
+    return std::size_t(std::count(s.begin(), s.end(), '\n'));
+}
 
 dbcom::Fd raw_connect(const std::string& path)
 {
@@ -117,7 +120,9 @@ TEST(Daemon, EveryOperation)
     EXPECT_EQ(get(h.get(), "system:vapSettings:vapSettingTable:wlan0:vap1:vapProfileName"), "a&nbsp;b:c");
 
     std::string r, err;
-    ASSERT_EQ(dbcom::dbcom_get_buffer(h.get(), "system:basicSettings:ipAddr\nsystem:no:such:key\nsystem:monitor:region\n", r, err), 0);
+    ASSERT_EQ(dbcom::dbcom_get_buffer(
+                  h.get(), "system:basicSettings:ipAddr\nsystem:no:such:key\nsystem:monitor:region\n", r, err),
+              0);
     EXPECT_EQ(r, "system:basicSettings:ipAddr 192.168.0.230\nsystem:monitor:region WW\n");
 
     std::string next;
@@ -228,7 +233,9 @@ TEST(Daemon, LongRequestsAndRepliesTravelInFragments)
     ASSERT_EQ(dbcom::dbcom_iterate_buffer(h.get(), "system", 4, all, err), 0) << err;
     EXPECT_GT(all.size(), 65535u);
     std::string acl;
-    ASSERT_EQ(dbcom::dbcom_iterate_buffer(h.get(), "system:accessControlSettings:wlanAccessControlLocalTable:wlan0", 4, acl, err), 0);
+    ASSERT_EQ(dbcom::dbcom_iterate_buffer(h.get(), "system:accessControlSettings:wlanAccessControlLocalTable:wlan0", 4,
+                                          acl, err),
+              0);
     EXPECT_EQ(count_lines(acl), 256u);
 
     // A table keeps at most 256 entries; removal is a set to the empty value.

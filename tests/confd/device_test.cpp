@@ -22,7 +22,7 @@ lxtest::RunResult tool(const TempRoot& root, const std::string& rel, std::vector
 
 unsigned mode_of(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
@@ -34,9 +34,9 @@ TEST(Device, MkrootLaysDownAFreshDevice)
     for (const char* f : {"usr/local/bin/db_enc", "usr/local/bin/printmd", "usr/local/bin/date.sh", "sbin/reboot"})
         EXPECT_EQ(mode_of(root.file(f)) & 0111, 0111u) << f;
     const std::string info = root.read("etc/device-info");
-    for (const char* k : {"system:monitor:region ", "system:monitor:productId ", "system:monitor:sysSerialNumber ",
-                          "system:monitor:sysVersion ", "system:monitor:macAddress:wlan0 ",
-                          "system:monitor:ethernetMacAddress "})
+    for (const char* k :
+         {"system:monitor:region ", "system:monitor:productId ", "system:monitor:sysSerialNumber ",
+          "system:monitor:sysVersion ", "system:monitor:macAddress:wlan0 ", "system:monitor:ethernetMacAddress "})
         EXPECT_NE(info.find(k), std::string::npos) << k;
 
     // The factory password fits the shell's restore: at most 32 characters.

@@ -15,7 +15,10 @@ using confd::Settings;
 
 constexpr const char* kWlan = "system:wlanSettings:wlanSettingTable:wlan0:";
 
-std::string wlan(const char* k) { return std::string(kWlan) + k; }
+std::string wlan(const char* k)
+{
+    return std::string(kWlan) + k;
+}
 
 struct TypeCase {
     std::string key, value;
@@ -203,16 +206,13 @@ TEST(Model, CrossFieldRulesRefuseWithTheShellsNumbers)
         {"NTP server while the client is off", "system:timeSettings:ntpClientStatus 0\n",
          "system:timeSettings:ntpAddr time.example.org\n", 7},
         {"long guard interval in 11bg", std::string(kWlan) + "operateMode 1\n", wlan("guardInterval") + " 800\n", 8},
-        {"802.1X with no RADIUS server", "",
-         "system:vapSettings:vapSettingTable:wlan0:vap2:authenticationType 2\n", 15},
+        {"802.1X with no RADIUS server", "", "system:vapSettings:vapSettingTable:wlan0:vap2:authenticationType 2\n",
+         15},
         {"802.1X once a RADIUS server is set", "system:info802dot1x:authinfo:priRadIpAddr 10.0.0.7\n",
          "system:vapSettings:vapSettingTable:wlan0:vap2:authenticationType 2\n", -1},
-        {"dynamic VLAN with a pre-shared key", "",
-         "system:vapSettings:vapSettingTable:wlan0:vap2:vlanType 1\n", 18},
-        {"encryption code outside the choices", "",
-         "system:vapSettings:vapSettingTable:wlan0:vap2:encryption 3\n", 12},
-        {"WEP key type outside the choices", "",
-         "system:vapSettings:vapSettingTable:wlan0:vap2:wepKeyType 40\n", 14},
+        {"dynamic VLAN with a pre-shared key", "", "system:vapSettings:vapSettingTable:wlan0:vap2:vlanType 1\n", 18},
+        {"encryption code outside the choices", "", "system:vapSettings:vapSettingTable:wlan0:vap2:encryption 3\n", 12},
+        {"WEP key type outside the choices", "", "system:vapSettings:vapSettingTable:wlan0:vap2:wepKeyType 40\n", 14},
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.why);

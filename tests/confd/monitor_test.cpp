@@ -109,16 +109,29 @@ TEST(Monitor, TheStationDisplayShowsEveryFieldWhole)
     Device d;
     const std::string list = value_of(get(d.svc, "system:monitor:stationList:detectedStaList:wlan0"));
     EXPECT_EQ(list.find(':'), std::string::npos);  // the shell counts ":" as a separator too
-    const auto lines = lines_of(get(d.svc, "system:monitor:stationList:detectedStaList:wlan0:" + list.substr(0, list.find(';'))));
+    const auto lines =
+        lines_of(get(d.svc, "system:monitor:stationList:detectedStaList:wlan0:" + list.substr(0, list.find(';'))));
     ASSERT_EQ(lines.size(), 1u + 22u);
     // "Channel" is found in the line of that name, not in the channel width
     // line; "TransPayloadBytes", the last field, keeps all its characters.
     const std::pair<const char*, std::string> expect[] = {
-        {"macAddress", list.substr(0, list.find(';'))}, {"clientIpaddr", "192.168.0.101"},
-        {"clientWirelessMode", "11ng"}, {"associatedSsid", "Lumbrix-1"}, {"associatedBssid", "02-4C-58-00-12-AB"},
-        {"clientChannelWidth", "20MHz"}, {"associatedSNR", "40 dB"}, {"stationStatus", "associated"},
-        {"Rssi", "-48 dBm"}, {"Idle", "2 sec"}, {"Channel", "11"}, {"txDataRate", "130 Mbps"}, {"State", "ASSOC"},
-        {"Type", "STA"}, {"AID", "1"}, {"Capability", "ESS,WMM"}, {"Cipher", "CCMP"},
+        {"macAddress", list.substr(0, list.find(';'))},
+        {"clientIpaddr", "192.168.0.101"},
+        {"clientWirelessMode", "11ng"},
+        {"associatedSsid", "Lumbrix-1"},
+        {"associatedBssid", "02-4C-58-00-12-AB"},
+        {"clientChannelWidth", "20MHz"},
+        {"associatedSNR", "40 dB"},
+        {"stationStatus", "associated"},
+        {"Rssi", "-48 dBm"},
+        {"Idle", "2 sec"},
+        {"Channel", "11"},
+        {"txDataRate", "130 Mbps"},
+        {"State", "ASSOC"},
+        {"Type", "STA"},
+        {"AID", "1"},
+        {"Capability", "ESS,WMM"},
+        {"Cipher", "CCMP"},
     };
     for (const auto& [field, value] : expect)
         EXPECT_EQ(shown(lines, field, false), value) << field;
