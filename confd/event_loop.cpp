@@ -73,20 +73,6 @@ bool user_allowed(const Conn& c, const dbcom::Request& r)
     return !c.login.empty() && r.user->data == c.login;
 }
 
-// The reply's fragment headers are put into the payload's own buffer, so
-// that a long reply is never held twice over.
-std::string frame_in_place(std::uint8_t op, std::uint16_t flags, std::uint32_t transaction, std::string payload)
-{
-    std::size_t pos = 0;
-    do {
-        const std::string_view rest = std::string_view(payload).substr(pos);
-        const dbcom::Fragment f = dbcom::dbcom_build_response(op, flags, 0, transaction, rest.substr(0, 65536));
-        payload.insert(pos, reinterpret_cast<const char*>(f.message.data()), dbcom::kHeaderSize);
-        pos += dbcom::kHeaderSize + f.piece;
-    } while (pos < payload.size());
-    return payload;
-}
-
 class Loop {
 public:
     Loop(Service& svc, dbcom::Fd g, dbcom::Fd s, const ServerLimits& lim)
@@ -135,7 +121,7 @@ void Loop::answer(Conn& c, const dbcom::Request& r)
     } else {
         reply = svc_.handle(c.channel, r.operation, r.text());
     }
-    std::string framed = frame_in_place(r.operation, reply.flags, r.transaction, std::move(reply.payload));
+    std::string framed = frame_reply(r.operation, reply.flags, r.transaction, std::move(reply.payload));
     if (c.queued() == 0)
         c.out = std::move(framed);
     else

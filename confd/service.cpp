@@ -35,6 +35,20 @@ std::string setting_line(std::string_view k, std::string_view v)
 
 }  // namespace
 
+// The reply's fragment headers are put into the payload's own buffer, so
+// that a long reply is never held twice over.
+std::string frame_reply(std::uint8_t op, std::uint16_t flags, std::uint32_t transaction, std::string payload)
+{
+    std::size_t pos = 0;
+    do {
+        const std::string_view rest = std::string_view(payload).substr(pos);
+        const dbcom::Fragment f = dbcom::dbcom_build_response(op, flags, 0, transaction, rest.substr(0, 65536));
+        payload.insert(pos, reinterpret_cast<const char*>(f.message.data()), dbcom::kHeaderSize);
+        pos += dbcom::kHeaderSize + f.piece;
+    } while (pos < payload.size());
+    return payload;
+}
+
 Reply error_reply(int number)
 {
     return {dbcom::kFlagFailed, std::to_string(number)};

@@ -64,4 +64,9 @@ private:
 
 Reply error_reply(int number);
 
+// The response message(s) for a reply: 65535 payload bytes a fragment at
+// most, 0x1000 on every fragment but the last, the request's operation and
+// transaction repeated. Built in the payload's own buffer.
+std::string frame_reply(std::uint8_t op, std::uint16_t flags, std::uint32_t transaction, std::string payload);
+
 }  // namespace confd

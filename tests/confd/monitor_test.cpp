@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "codec.h"
 #include "monitor.h"
 #include "service.h"
 #include "settings.h"
@@ -237,6 +238,35 @@ TEST(Service, OperationsAnswerOnTheirOwnChannelOnly)
     EXPECT_EQ(lines_of(a).size(), 4u);
     EXPECT_EQ(d.svc.handle(confd::Channel::get, 2, "system:basicSettings:adminPasswd\n").payload,
               "system:basicSettings:apName Lumbrix\n");
+}
+
+TEST(Service, LongRepliesAreCutAtTheFragmentLimit)
+{
+    const std::pair<std::size_t, std::vector<std::size_t>> cases[] = {
+        {0, {0}}, {1, {1}}, {65535, {65535}}, {65536, {65535, 1}}, {2 * 65535 + 1, {65535, 65535, 1}},
+    };
+    for (const auto& [size, pieces] : cases) {
+        SCOPED_TRACE(size);
+        std::string payload(size, 'x');
+        for (std::size_t i = 0; i < size; i += 97)
+            payload[i] = char('a' + i % 26);
+        const std::string framed = confd::frame_reply(4, 0, 0x0A0B0C0D, payload);
+        std::string joined;
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            auto r = dbcom::dbcom_parse_response(dbcom::as_bytes(std::string_view(framed).substr(at)));
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->header.msg_class, 2);
+            EXPECT_EQ(r->header.operation, 4);
+            EXPECT_EQ(r->header.transaction, 0x0A0B0C0Du);
+            EXPECT_EQ(r->payload.size(), pieces[k]);
+            EXPECT_EQ((r->header.flags & dbcom::kFlagMore) != 0, k + 1 < pieces.size());
+            joined += r->payload;
+            at += dbcom::kHeaderSize + r->payload.size();
+        }
+        EXPECT_EQ(at, framed.size());
+        EXPECT_EQ(joined, payload);
+    }
 }
 
 }  // namespace
