@@ -281,6 +281,7 @@ void config_ip_address(std::string& cmd)
         }
         add_line(text, basic_key("netmaskAddr"), *mask);
     }
+    text.pop_back();  // the last line is left open: the store client ends it
     if (store_set_buffer(text))
         store_save();
 }

@@ -65,6 +65,28 @@ void add_wmm_limits(std::string& text, bool is_11b)
 
 bool is_11n(std::string_view mode) { return mode == "2" || mode == "4"; }
 
+// What a change to wireless mode `code` writes besides the mode itself. 11b
+// always drops a rate it lacks and takes its WMM limits and 20 MHz. The
+// other modes move an unlisted channel to auto and take their limits (11bg
+// also 20 MHz), except in client mode, where only the mode changes.
+void add_mode_followers(std::string& text, std::string_view code, std::string_view rate_now)
+{
+    if (code == "0") {
+        const bool rate_in_11b = std::any_of(std::begin(kRates), std::end(kRates),
+                                             [&](const DataRate& r) { return r.in_11b && r.code == rate_now; });
+        if (!rate_in_11b)
+            add_line(text, wlan_key("dataRate"), "0");
+    } else if (shell::APMODE == "5") {
+        return;
+    } else if (valid_channel(0, code) == 0) {
+        add_line(text, wlan_key("channel"), "0");
+        say("channel changes to auto");
+    }
+    add_wmm_limits(text, code == "0");
+    if (code != "2")
+        add_line(text, wlan_key("channelWidth"), "0");
+}
+
 // The channel list for `mode` at the stored width. `failed` after a store
 // error reading the list itself; otherwise no list means there is none, and
 // why has been printed where there is something to say.
@@ -295,18 +317,7 @@ void config_wlan_mode(std::string& cmd)
         return;
     std::string text;
     add_line(text, wlan_key("operateMode"), *code);
-    if (*code == "0") {
-        const bool rate_in_11b = std::any_of(std::begin(kRates), std::end(kRates),
-                                             [&](const DataRate& r) { return r.in_11b && r.code == *rate_now; });
-        if (!rate_in_11b)
-            add_line(text, wlan_key("dataRate"), "0");
-    } else if (shell::APMODE != "5" && valid_channel(0, *code) == 0) {
-        add_line(text, wlan_key("channel"), "0");
-        say("channel changes to auto");
-    }
-    add_wmm_limits(text, *code == "0");
-    if (*code != "2")
-        add_line(text, wlan_key("channelWidth"), "0");
+    add_mode_followers(text, *code, *rate_now);
     if (store_set_buffer(text))
         store_save();
 }

@@ -2,34 +2,14 @@
 // error forms, the argument and validator helpers, and the yes/no reader on
 // standard input.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "config/conventions.h"
 #include "shell.h"
+#include "stdin_feed.h"
 
 using namespace commands;
-
-namespace {
-
-// Runs `f` with `input` on descriptor 0.
-template <typename F>
-void with_stdin(const std::string& input, F f)
-{
-    int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
-    EXPECT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    ::close(fds[1]);
-    const int saved = ::dup(0);
-    ::dup2(fds[0], 0);
-    ::close(fds[0]);
-    f();
-    ::dup2(saved, 0);
-    ::close(saved);
-}
-
-}  // namespace
 
 TEST(ErrorNames, NumberToName)
 {

@@ -355,13 +355,39 @@ TEST(Gates, RefuseBeforeAnythingElse)
 
 TEST(Gates, ClientModeLeavesTheRadioAndModeCommands)
 {
-    // Commands without the client-mode gate still work in client mode; the
-    // channel test of a mode change is skipped there.
+    // Commands without the client-mode gate still work in client mode. A
+    // change to 11bg or 11ng writes only the mode there: no channel test, no
+    // WMM limits, no width; 11b keeps all that goes with it.
+    const std::string ap3 = "system:wmmSettings:wmmApEdcaSettingTable:wlan0:3:wmmApEdcaMaxBurst";
+    const std::string sta4 = "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:4:wmmStaEdcaTxopLimit";
+    struct Case {
+        const char* why;
+        Settings setup;
+        std::string line;
+        Settings expect;
+    } mode_changes[] = {
+        {"11bg keeps an 11b-only channel and the 11b limits",
+         {{kB + "sysCountryRegion", "392"}, {kW + "operateMode", "0"}, {kW + "channel", "14"}, {ap3, "6016"}},
+         "config interface wlan 2.4GHz mode 11bg",
+         {{kW + "operateMode", "1"}, {kW + "channel", "14"}, {ap3, "6016"}}},
+        {"11ng keeps the 11b limits", {{kW + "operateMode", "0"}, {sta4, "3264"}},
+         "config interface wlan 2.4GHz mode 11ng", {{kW + "operateMode", "2"}, {sta4, "3264"}}},
+        {"11b still takes its limits, rate and width",
+         {{kW + "operateMode", "1"}, {kW + "dataRate", "108"}},
+         "config interface wlan 2.4GHz mode 11b",
+         {{kW + "operateMode", "0"}, {kW + "dataRate", "0"}, {ap3, "6016"}, {sta4, "3264"}}},
+    };
+    for (const Case& c : mode_changes) {
+        SCOPED_TRACE(c.why);
+        Device d;
+        d.put({{kW + "apMode", "5"}});
+        d.put(c.setup);
+        EXPECT_EQ(d.one(c.line), "");
+        for (const auto& [k, v] : c.expect)
+            EXPECT_EQ(d.get(k), v) << k;
+    }
     Device d;
-    d.put({{kW + "apMode", "5"}, {kB + "sysCountryRegion", "392"}, {kW + "operateMode", "0"}, {kW + "channel", "14"}});
-    EXPECT_EQ(d.one("config interface wlan 2.4GHz mode 11bg"), "");
-    EXPECT_EQ(d.get(kW + "operateMode"), "1");
-    EXPECT_EQ(d.get(kW + "channel"), "14");
+    d.put({{kW + "apMode", "5"}});
     EXPECT_EQ(d.one("config interface wlan 2.4GHz antenna external"), "");
     EXPECT_EQ(d.get(kW + "antenna"), "1");
     // Already a client: nothing asked, nothing written.

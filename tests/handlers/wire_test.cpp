@@ -1,0 +1,182 @@
+// The exact writes of the handlers that group keys: which sets go out, with
+// what text and in which order, and where the saves fall. A scripted store
+// answers every get from a table of settings and accepts every set and save;
+// the stored values alone (the end-to-end tests) cannot show the grouping.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "codec.h"
+#include "dbcom.h"
+#include "handlers.h"
+#include "loopback.h"
+#include "shell.h"
+#include "stdin_feed.h"
+
+namespace {
+
+const std::string kRoot = storetest::use_temp_device_root();
+
+using Store = std::map<std::string, std::string>;
+
+constexpr std::uint8_t kGet = 1, kSet = 3, kSave = 5;
+
+struct Write {
+    std::uint8_t op;      // kSet or kSave
+    std::string payload;  // as sent, a terminating NUL included
+    bool operator==(const Write&) const = default;
+};
+
+void PrintTo(const Write& w, std::ostream* os) { *os << int(w.op) << " \"" << w.payload << '"'; }
+
+Write set(const std::string& text) { return {kSet, text}; }
+const Write kSaved{kSave, ""};
+
+// One reply line per name asked for (the names hold nothing to escape),
+// with the table's value ("" when absent).
+storetest::Script answer_gets(const Store& store, const dbcom::Request& r)
+{
+    if (r.operation != kGet)
+        return {{storetest::Reply{}}, false};
+    std::string out;
+    std::string_view text = r.text();
+    while (!text.empty()) {
+        const std::string name(text.substr(0, text.find('\n')));
+        const auto it = store.find(name);
+        out += name + " " + dbcom::escape_value(it == store.end() ? "" : it->second) + "\n";
+        text.remove_prefix(std::min(text.size(), name.size() + 1));
+    }
+    return {{storetest::Reply{0, 0, 0, out}}, false};
+}
+
+// The sets and saves that `handler` sends for `line`, in order, with the
+// shell in operation mode `apmode` and `answer` typed at any question.
+std::vector<Write> writes_of(void (*handler)(std::string&), std::string line, const Store& store,
+                             const std::string& apmode, const std::string& answer)
+{
+    storetest::LoopbackServer srv(1, [&](const dbcom::Request& r) { return answer_gets(store, r); });
+    dbcom::HandlePtr h = dbcom::dbcom_init(srv.get_name(), srv.set_name(), 1);
+    EXPECT_TRUE(h);
+    dbcom::Handle* saved_state = shell::state;
+    const std::string saved_mode = shell::APMODE;
+    shell::state = h.get();
+    shell::APMODE = apmode;
+    testing::internal::CaptureStdout();
+    with_stdin(answer, [&] { handler(line); });
+    std::fflush(stdout);
+    testing::internal::GetCapturedStdout();
+    shell::state = saved_state;
+    shell::APMODE = saved_mode;
+
+    std::vector<Write> writes;
+    for (const storetest::Seen& s : srv.seen())
+        if (s.request.operation == kSet || s.request.operation == kSave)
+            writes.push_back({s.request.operation, s.request.payload});
+    return writes;
+}
+
+const std::string kW = "system:wlanSettings:wlanSettingTable:wlan0:";
+const std::string kAp = "system:wmmSettings:wmmApEdcaSettingTable:wlan0:";
+const std::string kSta = "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:";
+
+std::string wmm_lines(const std::string& ac3, const std::string& ac4)
+{
+    return kAp + "3:wmmApEdcaMaxBurst " + ac3 + "\n" + kAp + "4:wmmApEdcaMaxBurst " + ac4 + "\n" + kSta +
+           "3:wmmStaEdcaTxopLimit " + ac3 + "\n" + kSta + "4:wmmStaEdcaTxopLimit " + ac4 + "\n";
+}
+
+// A radio that is on, in 11ng at 20 MHz, with no schedule.
+Store radio(Store more)
+{
+    more.insert({{kW + "radioStatus", "1"},
+                 {kW + "operateMode", "2"},
+                 {kW + "channelWidth", "0"},
+                 {kW + "dataRate", "0"},
+                 {kW + "channel", "0"},
+                 {"system:basicSettings:scheduledWirelessStatus", "0"}});
+    return more;
+}
+
+}  // namespace
+
+TEST(Writes, GroupedAsTheCommandsSay)
+{
+    // The device's reboot utility, for the country change.
+    std::filesystem::create_directories(kRoot + "/sbin");
+    std::ofstream(kRoot + "/sbin/reboot") << "#!/bin/sh\nexit 0\n";
+    ASSERT_EQ(::chmod((kRoot + "/sbin/reboot").c_str(), 0755), 0);
+
+    const std::string reset = kW + "operateMode 2\n" + kW + "apMode 0\n" + kW + "channel 0\n" + kW +
+                              "preambleType 0\n" + kW + "txPower 0\n" + kW + "mcsRate 99\n" + kW +
+                              "guardInterval 0\n" + kW + "channelWidth 0\n" + kW + "radioStatus 1\n";
+    const Store country = {{"system:monitor:region", "WW"}, {"system:basicSettings:sysCountryRegion", "840"}};
+    struct Case {
+        const char* why;
+        void (*handler)(std::string&);
+        std::string line;
+        Store store;
+        std::vector<Write> writes;
+        std::string apmode = "0";
+        std::string answer = "";
+    } cases[] = {
+        {"address and mask in one set, its last line left to the client to end",
+         commands::config_ip_address,
+         "config ip address 10.0.0.5 255.255.255.0",
+         {},
+         {set("system:basicSettings:ipAddr 10.0.0.5\nsystem:basicSettings:netmaskAddr 255.255.255.0\n" +
+              std::string(1, '\0')),
+          kSaved}},
+        {"address alone",
+         commands::config_ip_address,
+         "config ip address 10.0.0.5",
+         {},
+         {set("system:basicSettings:ipAddr 10.0.0.5\n" + std::string(1, '\0')), kSaved}},
+        {"11b: mode, rate, WMM limits, width",
+         commands::config_wlan_mode,
+         "config interface wlan 2.4GHz mode 11b",
+         radio({{kW + "dataRate", "108"}}),
+         {set(kW + "operateMode 0\n" + kW + "dataRate 0\n" + wmm_lines("6016", "3264") + kW + "channelWidth 0\n"),
+          kSaved}},
+        {"11bg: mode, channel to auto, WMM limits, width",
+         commands::config_wlan_mode,
+         "config interface wlan 2.4GHz mode 11bg",
+         radio({{kW + "channel", "14"}, {"system:monitor:channel20MHz:11bg", "Auto;1/2412MHz;13/2472MHz"}}),
+         {set(kW + "operateMode 1\n" + kW + "channel 0\n" + wmm_lines("3008", "1504") + kW + "channelWidth 0\n"),
+          kSaved}},
+        {"11ng keeps its width",
+         commands::config_wlan_mode,
+         "config interface wlan 2.4GHz mode 11ng",
+         radio({{kW + "operateMode", "1"}, {"system:monitor:channel20MHz:11ng", "Auto;1/2412MHz"}}),
+         {set(kW + "operateMode 2\n" + wmm_lines("3008", "1504")), kSaved}},
+        {"in client mode 11ng is the mode alone",
+         commands::config_wlan_mode,
+         "config interface wlan 2.4GHz mode 11ng",
+         radio({{kW + "operateMode", "1"}}),
+         {set(kW + "operateMode 2\n"), kSaved},
+         "5"},
+        {"width as one line",
+         commands::config_wlan_channelwidth,
+         "config interface wlan 2.4GHz channelwidth 40",
+         radio({{"system:basicSettings:sysCountryRegion", "276"}, {"system:monitor:40MhzSupport:wlan0:276", "yes"}}),
+         {set(kW + "channelWidth 1\n"), kSaved}},
+        {"country: the code and its save, then the reset and its save",
+         commands::config_country,
+         "config country germany",
+         country,
+         {set("system:basicSettings:sysCountryRegion 276\n"), kSaved, set(reset), kSaved},
+         "0",
+         "yes\n"},
+        {"country not confirmed", commands::config_country, "config country germany", country, {}, "0", "no\n"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(writes_of(c.handler, c.line, c.store, c.apmode, c.answer), c.writes);
+    }
+}
