@@ -183,6 +183,7 @@ struct Out {
     std::vector<MonitorLine>* lines = nullptr;
     std::string* text = nullptr;
     MonitorQuery q;
+    const std::vector<std::pair<std::string, std::string>>* facts = nullptr;
     bool member_open = false;  // a get matched a member: its fields follow
 
     bool wants(std::string_view key, bool is_member)
@@ -218,6 +219,12 @@ struct Out {
             *text += t;
         else
             lines->push_back({std::move(key), std::move(t), is_member});
+    }
+    // A derived key, unless the device's facts state it: facts win.
+    void derived(std::string key, std::string_view value)
+    {
+        if (std::none_of(facts->begin(), facts->end(), [&](const auto& f) { return f.first == key; }))
+            add(std::move(key), value);
     }
     void add(std::string key, std::string_view value)
     {
@@ -473,14 +480,14 @@ void Monitor::advance(const Settings& s, double uptime_s)
 std::vector<MonitorLine> Monitor::snapshot(const Settings& s, double uptime_s) const
 {
     std::vector<MonitorLine> v;
-    Out o{&v, nullptr, {}};
+    Out o{&v, nullptr, {}, &facts_};
     generate(o, s, uptime_s);
     return v;
 }
 
 void Monitor::emit(const Settings& s, double uptime_s, MonitorQuery q, std::string& out) const
 {
-    Out o{nullptr, &out, q};
+    Out o{nullptr, &out, q, &facts_};
     generate(o, s, uptime_s);
 }
 
@@ -491,50 +498,50 @@ void Monitor::generate(Out& o, const Settings& s, double uptime_s) const
             o.add(k, val);
 
     const Addressing a = addressing(s, seed_);
-    o.add("system:monitor:ipAddress", a.ip);
-    o.add("system:monitor:subNetMask", a.mask);
-    o.add("system:monitor:defaultGateway", a.gateway);
-    o.add("system:monitor:primaryDNS", a.dns1);
-    o.add("system:monitor:secondaryDNS", a.dns2);
+    o.derived("system:monitor:ipAddress", a.ip);
+    o.derived("system:monitor:subNetMask", a.mask);
+    o.derived("system:monitor:defaultGateway", a.gateway);
+    o.derived("system:monitor:primaryDNS", a.dns1);
+    o.derived("system:monitor:secondaryDNS", a.dns2);
 
     if (o.may("system:monitor:40MhzSupport"))
         for (const Country& c : countries())
-            o.add("system:monitor:40MhzSupport:wlan0:" + std::string(c.code), c.ht40 ? "yes" : "no");
+            o.derived("system:monitor:40MhzSupport:wlan0:" + std::string(c.code), c.ht40 ? "yes" : "no");
     const Country* c = find_country(s.value("system:basicSettings:sysCountryRegion"));
     if (!c)
         c = find_country("5100");
     if (o.may("system:monitor:channel20MHz")) {
-        o.add("system:monitor:channel20MHz:11b", channel_list(*c, Band::b));
-        o.add("system:monitor:channel20MHz:11bg", channel_list(*c, Band::bg));
-        o.add("system:monitor:channel20MHz:11ng", channel_list(*c, Band::ng20));
+        o.derived("system:monitor:channel20MHz:11b", channel_list(*c, Band::b));
+        o.derived("system:monitor:channel20MHz:11bg", channel_list(*c, Band::bg));
+        o.derived("system:monitor:channel20MHz:11ng", channel_list(*c, Band::ng20));
     }
     if (o.may("system:monitor:channel40MHz"))
-        o.add("system:monitor:channel40MHz:11ng", channel_list(*c, Band::ng40));
+        o.derived("system:monitor:channel40MHz:11ng", channel_list(*c, Band::ng40));
     const int channel = current_channel(s, *c);
-    o.add("system:monitor:currentChannel:wlan0", channel_text(channel));
+    o.derived("system:monitor:currentChannel:wlan0", channel_text(channel));
 
     if (o.may("system:monitor:stats")) {
         const std::string w = "system:monitor:stats:wlan0:";
         std::uint64_t k[std::size(counters_)];
         for (std::size_t i = 0; i < std::size(counters_); ++i)
             k[i] = std::uint64_t(counters_[i]);
-        o.add(w + "wlanRecvUnicastPacket", u64(k[kRxUni]));
-        o.add(w + "wlanTransUnicastPacket", u64(k[kTxUni]));
-        o.add(w + "wlanRecvBroadcastPacket", u64(k[kRxBr]));
-        o.add(w + "wlanTransBroadcastPacket", u64(k[kTxBr]));
-        o.add(w + "wlanRecvMulticastPacket", u64(k[kRxMul]));
-        o.add(w + "wlanTransMulticastPacket", u64(k[kTxMul]));
-        o.add(w + "wlanRecvPacket", u64(k[kRxUni] + k[kRxBr] + k[kRxMul]));
-        o.add(w + "wlanTransPacket", u64(k[kTxUni] + k[kTxBr] + k[kTxMul]));
-        o.add(w + "wlanRecvBytes", u64(k[kRxBytes]));
-        o.add(w + "wlanTransBytes", u64(k[kTxBytes]));
-        o.add("system:monitor:stats:lan:lanRecvPacket", u64(k[kLanRx]));
-        o.add("system:monitor:stats:lan:lanTransPacket", u64(k[kLanTx]));
-        o.add("system:monitor:stats:lan:lanRecvBytes", u64(k[kLanRxBytes]));
-        o.add("system:monitor:stats:lan:lanTransBytes", u64(k[kLanTxBytes]));
+        o.derived(w + "wlanRecvUnicastPacket", u64(k[kRxUni]));
+        o.derived(w + "wlanTransUnicastPacket", u64(k[kTxUni]));
+        o.derived(w + "wlanRecvBroadcastPacket", u64(k[kRxBr]));
+        o.derived(w + "wlanTransBroadcastPacket", u64(k[kTxBr]));
+        o.derived(w + "wlanRecvMulticastPacket", u64(k[kRxMul]));
+        o.derived(w + "wlanTransMulticastPacket", u64(k[kTxMul]));
+        o.derived(w + "wlanRecvPacket", u64(k[kRxUni] + k[kRxBr] + k[kRxMul]));
+        o.derived(w + "wlanTransPacket", u64(k[kTxUni] + k[kTxBr] + k[kTxMul]));
+        o.derived(w + "wlanRecvBytes", u64(k[kRxBytes]));
+        o.derived(w + "wlanTransBytes", u64(k[kTxBytes]));
+        o.derived("system:monitor:stats:lan:lanRecvPacket", u64(k[kLanRx]));
+        o.derived("system:monitor:stats:lan:lanTransPacket", u64(k[kLanTx]));
+        o.derived("system:monitor:stats:lan:lanRecvBytes", u64(k[kLanRxBytes]));
+        o.derived("system:monitor:stats:lan:lanTransBytes", u64(k[kLanTxBytes]));
     }
     if (o.may("system:monitor:radioApStatus"))
-        o.add("system:monitor:radioApStatus:wlan0:numberOfStations", std::to_string(associated(s, seed_).size()));
+        o.derived("system:monitor:radioApStatus:wlan0:numberOfStations", std::to_string(associated(s, seed_).size()));
 
     if (o.may("system:monitor:apList"))
         ap_lists(o, s, seed_, uptime_s);

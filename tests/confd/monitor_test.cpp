@@ -203,6 +203,13 @@ TEST(Monitor, AddressInUseFollowsTheDhcpClient)
     const std::string leased = value_of(get(d.svc, "system:monitor:ipAddress"));
     EXPECT_TRUE(leased.starts_with("10.0.0."));
     EXPECT_EQ(value_of(get(d.svc, "system:monitor:defaultGateway")), "10.0.0.1");
+
+    // The device's stated facts stand over what would be derived.
+    auto facts = kFacts;
+    facts.emplace_back("system:monitor:ipAddress", "172.16.5.5");
+    confd::Service fixed("/nonexistent/var/config", "/nonexistent/etc/default-config", facts);
+    fixed.boot();
+    EXPECT_EQ(get(fixed, "system:monitor:ipAddress"), "system:monitor:ipAddress 172.16.5.5\n");
 }
 
 TEST(Monitor, CountersOnlyGrow)
