@@ -92,8 +92,11 @@ std::optional<int> system_address(const Map& m)
     return std::nullopt;
 }
 
+// Against the static address; a leased address brings its own gateway.
 std::optional<int> system_gateway(const Map& m)
 {
+    if (on(m, "system:basicSettings:dhcpClientStatus"))
+        return std::nullopt;
     const std::uint32_t gw = addr(m, "system:basicSettings:gatewayAddr");
     const std::uint32_t ip = addr(m, "system:basicSettings:ipAddr");
     const std::uint32_t mask = addr(m, "system:basicSettings:netmaskAddr");

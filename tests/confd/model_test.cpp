@@ -197,6 +197,8 @@ TEST(Model, CrossFieldRulesRefuseWithTheShellsNumbers)
         {"system address is the network address", "", "system:basicSettings:ipAddr 192.168.0.0\n", 10},
         {"gateway off the management network", "", "system:basicSettings:gatewayAddr 10.1.1.1\n", 11},
         {"gateway cleared", "", "system:basicSettings:gatewayAddr 0.0.0.0\n", -1},
+        {"gateway of a leased address", "system:basicSettings:dhcpClientStatus 1\n",
+         "system:basicSettings:gatewayAddr 10.0.0.1\n", -1},
         {"DNS while the DHCP client is on", "system:basicSettings:dhcpClientStatus 1\n",
          "system:basicSettings:priDnsAddr 8.8.8.8\n", 9},
         {"syslog server while syslog is off", "", "system:logSettings:syslogSrvIp 10.0.0.9\n", 1},
