@@ -247,6 +247,51 @@ TEST(Service, OperationsAnswerOnTheirOwnChannelOnly)
               "system:basicSettings:apName Lumbrix\n");
 }
 
+// The wireless listing takes each key of the radio's record by the first of
+// its name fragments the key contains: every key must land on its own row.
+TEST(Service, EveryRadioKeyFillsItsOwnListingRow)
+{
+    const char* fragments[] = {"operateMode",
+                               "radioStatus",
+                               "txPower",
+                               "rogueApDetectionPolicy",
+                               "rogueApDetection",
+                               "clientSeparation",
+                               "maxWirelessClients",
+                               "accessControlMode",
+                               "dataRate",
+                               "preambleType",
+                               "11dSupport",
+                               "rifsTransmission",
+                               "channelWidth",
+                               "guardInterval",
+                               "ampduAggrLength",
+                               "mcsRate",
+                               "ampdu",
+                               "channel",
+                               "beaconInterval",
+                               "fragLength",
+                               "rtsThreshold",
+                               "dtimInterval",
+                               "apMode",
+                               "antenna"};
+    Device d;
+    const std::string listing =
+        d.svc.handle(confd::Channel::get, 4, "system:wlanSettings:wlanSettingTable:wlan0\n").payload;
+    std::size_t rows = 0;
+    for (const std::string& l : lines_of(listing)) {
+        const std::string key = words(l)[0];
+        const std::string own = key.substr(key.rfind(':') + 1);
+        for (const char* f : fragments)
+            if (key.find(f) != std::string::npos) {
+                EXPECT_EQ(own, f) << key;
+                ++rows;
+                break;
+            }
+    }
+    EXPECT_EQ(rows, std::size(fragments));
+}
+
 TEST(Service, LongRepliesAreCutAtTheFragmentLimit)
 {
     const std::pair<std::size_t, std::vector<std::size_t>> cases[] = {
