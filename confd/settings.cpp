@@ -402,7 +402,7 @@ const Table* find_table_of(std::string_view key)
 std::vector<std::pair<std::string, std::string>> factory_settings(const FactoryFacts& f)
 {
     // The last four hex digits of the radio's address tell neighbouring
-    // devices apart in the AP name and the first SSID.
+    // devices apart in the first SSID; the AP name stays the product's own.
     std::string tail;
     for (char c : f.wlan_mac.substr(f.wlan_mac.size() >= 5 ? f.wlan_mac.size() - 5 : 0))
         if (c != '-')
@@ -410,9 +410,7 @@ std::vector<std::pair<std::string, std::string>> factory_settings(const FactoryF
     std::vector<std::pair<std::string, std::string>> out;
     for (const KeyDef& d : key_defs()) {
         std::string v = d.def;
-        if (d.key == "system:basicSettings:apName" && !tail.empty())
-            v = "Lumbrix-" + tail;
-        else if (d.key == "system:vapSettings:vapSettingTable:wlan0:vap0:ssid" && !tail.empty())
+        if (d.key == "system:vapSettings:vapSettingTable:wlan0:vap0:ssid" && !tail.empty())
             v = "Lumbrix-" + tail;
         else if (d.key == "system:basicSettings:adminPasswd")
             v = f.encrypted_admin;

@@ -114,7 +114,7 @@ TEST(Daemon, EveryOperation)
     TempRoot root;
     Daemon d(root);
     auto h = client(root);
-    EXPECT_TRUE(get(h.get(), "system:basicSettings:apName").starts_with("Lumbrix-"));
+    EXPECT_EQ(get(h.get(), "system:basicSettings:apName"), "Lumbrix");
 
     ASSERT_EQ(set_save(h.get(), "system:vapSettings:vapSettingTable:wlan0:vap1:vapProfileName", "a&nbsp;b:c"), "");
     EXPECT_EQ(get(h.get(), "system:vapSettings:vapSettingTable:wlan0:vap1:vapProfileName"), "a&nbsp;b:c");
@@ -138,7 +138,7 @@ TEST(Daemon, EveryOperation)
 
     // A second daemon on the same device steps back and disturbs nothing.
     EXPECT_EQ(lxtest::run_program(root, {lxtest::bin("confd")}).status, 1);
-    EXPECT_TRUE(get(h.get(), "system:basicSettings:apName").starts_with("Lumbrix-"));
+    EXPECT_EQ(get(h.get(), "system:basicSettings:apName"), "Lumbrix");
 }
 
 // A client written from the wire format alone, sharing no code with the
@@ -268,7 +268,7 @@ TEST(Daemon, SavedChangesSurviveARestartUnsavedOnesDoNot)
             d.restart();
         }
         EXPECT_EQ(get(h.get(), kBeacon), "300");
-        EXPECT_TRUE(get(h.get(), "system:basicSettings:apName").starts_with("Lumbrix-"));
+        EXPECT_EQ(get(h.get(), "system:basicSettings:apName"), "Lumbrix");
     }
 }
 
@@ -340,7 +340,7 @@ TEST(Daemon, ManyClientsAreServedWhileSomeStallMidFrame)
         auto resp = read_response(fd.get());
         ASSERT_TRUE(resp);
         EXPECT_EQ(resp->first.operation, dbcom::kOpGet);
-        EXPECT_TRUE(resp->second.starts_with("system:basicSettings:apName Lumbrix-"));
+        EXPECT_TRUE(resp->second.starts_with("system:basicSettings:apName Lumbrix\n"));
     }
     // A stalled client that finishes its frame is answered too.
     ASSERT_EQ(::write(stalled[0].get(), req.data() + req.size() / 2, req.size() - req.size() / 2),

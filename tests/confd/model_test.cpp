@@ -92,7 +92,8 @@ TEST(Model, FactoryDefaultsAreValidAndMakeAUsableDevice)
                 return v;
         return std::string("<missing>");
     };
-    EXPECT_EQ(find("system:basicSettings:apName"), "Lumbrix-12AB");
+    EXPECT_EQ(find("system:basicSettings:apName"), "Lumbrix");
+    EXPECT_EQ(find("system:vapSettings:vapSettingTable:wlan0:vap0:ssid"), "Lumbrix-12AB");
     EXPECT_EQ(find("system:basicSettings:adminPasswd"), "SEALEDPW");
     EXPECT_EQ(find("system:vapSettings:vapSettingTable:wlan0:vap3:presharedKey"), "SEALEDPSK");
     EXPECT_EQ(find("system:staSettings:staSettingTable:wlan0:sta0:presharedKey"), "");
