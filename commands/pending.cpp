@@ -145,3 +145,19 @@ namespace {
 [[gnu::weak]] void show_wlan_wmm_station(std::string& cmd) { not_available(cmd); }
 
 }  // namespace commands
+
+// Display functions and the key-to-word table, until their family lands.
+#include "show/displays.h"
+
+namespace commands {
+
+[[gnu::weak]] void show_system_info(const std::string&, std::FILE*) {}
+[[gnu::weak]] void show_radius(const std::string&, std::FILE*) {}
+[[gnu::weak]] void show_wlan_info(const std::string&, std::FILE*) {}
+[[gnu::weak]] void show_vlan(const std::string&, std::FILE*) {}
+[[gnu::weak]] void show_dhcp(const std::string&, std::FILE*) {}
+[[gnu::weak]] void show_snmp(const std::string&, std::FILE*) {}
+[[gnu::weak]] std::span<const DatabaseEntry> databaseList() { return {}; }
+[[gnu::weak]] std::optional<std::string_view> display_word(std::string_view) { return std::nullopt; }
+
+}  // namespace commands
