@@ -39,29 +39,55 @@ void PrintTo(const Write& w, std::ostream* os) { *os << int(w.op) << " \"" << w.
 Write set(const std::string& text) { return {kSet, text}; }
 const Write kSaved{kSave, ""};
 
+// What the scripted store holds and what it refuses. A refusal is the
+// daemon's error 21, so that each printed form can be told apart.
+struct Script {
+    Store values = {};
+    std::string refuse_set_with = {};  // refuse a set whose text holds this ("" none)
+    int refuse_save = 0;               // refuse the n-th save (0 none)
+};
+
+const std::string kRefusal = "21";
+const std::string kName = "SYSTEM_IP_BELONGS_TO_DHCP_IP_POOL";
+
+storetest::Script reply(std::string payload, std::uint16_t flags = 0)
+{
+    return {{storetest::Reply{0, flags, 0, std::move(payload)}}, false};
+}
+
 // One reply line per name asked for (the names hold nothing to escape),
 // with the table's value ("" when absent).
-storetest::Script answer_gets(const Store& store, const dbcom::Request& r)
+storetest::Script answer_get(const Store& store, std::string_view text)
 {
-    if (r.operation != kGet)
-        return {{storetest::Reply{}}, false};
     std::string out;
-    std::string_view text = r.text();
     while (!text.empty()) {
         const std::string name(text.substr(0, text.find('\n')));
         const auto it = store.find(name);
         out += name + " " + dbcom::escape_value(it == store.end() ? "" : it->second) + "\n";
         text.remove_prefix(std::min(text.size(), name.size() + 1));
     }
-    return {{storetest::Reply{0, 0, 0, out}}, false};
+    return reply(out);
 }
 
-// The sets and saves that `handler` sends for `line`, in order, with the
-// shell in operation mode `apmode` and `answer` typed at any question.
-std::vector<Write> writes_of(void (*handler)(std::string&), std::string line, const Store& store,
-                             const std::string& apmode, const std::string& answer)
+struct Outcome {
+    std::vector<Write> writes;  // the sets and saves, in order
+    std::string out;            // what the handler printed
+};
+
+// Runs `handler` on `line` against the scripted store, with the shell in
+// operation mode `apmode` and `answer` typed at any question.
+Outcome run_handler(void (*handler)(std::string&), std::string line, const Script& script, const std::string& apmode,
+        const std::string& answer)
 {
-    storetest::LoopbackServer srv(1, [&](const dbcom::Request& r) { return answer_gets(store, r); });
+    int saves = 0;
+    storetest::LoopbackServer srv(1, [&](const dbcom::Request& r) {
+        if (r.operation == kGet)
+            return answer_get(script.values, r.text());
+        const bool refused = r.operation == kSave ? ++saves == script.refuse_save
+                                                  : !script.refuse_set_with.empty() &&
+                                                        r.text().find(script.refuse_set_with) != std::string::npos;
+        return refused ? reply(kRefusal, 0x0001) : reply("");
+    });
     dbcom::HandlePtr h = dbcom::dbcom_init(srv.get_name(), srv.set_name(), 1);
     EXPECT_TRUE(h);
     dbcom::Handle* saved_state = shell::state;
@@ -71,15 +97,22 @@ std::vector<Write> writes_of(void (*handler)(std::string&), std::string line, co
     testing::internal::CaptureStdout();
     with_stdin(answer, [&] { handler(line); });
     std::fflush(stdout);
-    testing::internal::GetCapturedStdout();
+    Outcome result{{}, testing::internal::GetCapturedStdout()};
     shell::state = saved_state;
     shell::APMODE = saved_mode;
 
-    std::vector<Write> writes;
     for (const storetest::Seen& s : srv.seen())
         if (s.request.operation == kSet || s.request.operation == kSave)
-            writes.push_back({s.request.operation, s.request.payload});
-    return writes;
+            result.writes.push_back({s.request.operation, s.request.payload});
+    return result;
+}
+
+// The device's reboot utility, which says that it ran.
+void install_reboot()
+{
+    std::filesystem::create_directories(kRoot + "/sbin");
+    std::ofstream(kRoot + "/sbin/reboot") << "#!/bin/sh\necho reboot\n";
+    ASSERT_EQ(::chmod((kRoot + "/sbin/reboot").c_str(), 0755), 0);
 }
 
 const std::string kW = "system:wlanSettings:wlanSettingTable:wlan0:";
@@ -91,6 +124,11 @@ std::string wmm_lines(const std::string& ac3, const std::string& ac4)
     return kAp + "3:wmmApEdcaMaxBurst " + ac3 + "\n" + kAp + "4:wmmApEdcaMaxBurst " + ac4 + "\n" + kSta +
            "3:wmmStaEdcaTxopLimit " + ac3 + "\n" + kSta + "4:wmmStaEdcaTxopLimit " + ac4 + "\n";
 }
+
+// A device of the worldwide region set to the United States.
+const Store kCountry = {{"system:monitor:region", "WW"}, {"system:basicSettings:sysCountryRegion", "840"}};
+const std::string kAsked = "country :germany\ncode :276\nChanged country/region is applied only after rebooting\n"
+                           "Do you want to apply the change and reboot now('yes' or 'no')? ";
 
 // A radio that is on, in 11ng at 20 MHz, with no schedule.
 Store radio(Store more)
@@ -108,15 +146,10 @@ Store radio(Store more)
 
 TEST(Writes, GroupedAsTheCommandsSay)
 {
-    // The device's reboot utility, for the country change.
-    std::filesystem::create_directories(kRoot + "/sbin");
-    std::ofstream(kRoot + "/sbin/reboot") << "#!/bin/sh\nexit 0\n";
-    ASSERT_EQ(::chmod((kRoot + "/sbin/reboot").c_str(), 0755), 0);
-
+    install_reboot();
     const std::string reset = kW + "operateMode 2\n" + kW + "apMode 0\n" + kW + "channel 0\n" + kW +
                               "preambleType 0\n" + kW + "txPower 0\n" + kW + "mcsRate 99\n" + kW +
                               "guardInterval 0\n" + kW + "channelWidth 0\n" + kW + "radioStatus 1\n";
-    const Store country = {{"system:monitor:region", "WW"}, {"system:basicSettings:sysCountryRegion", "840"}};
     struct Case {
         const char* why;
         void (*handler)(std::string&);
@@ -169,14 +202,60 @@ TEST(Writes, GroupedAsTheCommandsSay)
         {"country: the code and its save, then the reset and its save",
          commands::config_country,
          "config country germany",
-         country,
+         kCountry,
          {set("system:basicSettings:sysCountryRegion 276\n"), kSaved, set(reset), kSaved},
          "0",
          "yes\n"},
-        {"country not confirmed", commands::config_country, "config country germany", country, {}, "0", "no\n"},
+        {"country not confirmed", commands::config_country, "config country germany", kCountry, {}, "0", "no\n"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(writes_of(c.handler, c.line, c.store, c.apmode, c.answer), c.writes);
+        EXPECT_EQ(run_handler(c.handler, c.line, {c.store}, c.apmode, c.answer).writes, c.writes);
+    }
+}
+
+TEST(Writes, StoreRefusalsInEachHandlersForm)
+{
+    install_reboot();
+    const std::string standard = "error: " + kName + " \n";
+    const Store radio_on = radio({});
+    struct Case {
+        const char* why;
+        void (*handler)(std::string&);
+        std::string line;
+        Script script;
+        std::string printed;  // the whole output
+        int saves;            // saves sent; none after a refused set
+        std::string apmode = "0";
+        std::string answer = "";
+    } cases[] = {
+        {"AP name: the bare number", commands::config_apname, "config apname AP-1",
+         {{}, "apName"}, "err 21 \n", 0},
+        {"AP name: a refused save by name", commands::config_apname, "config apname AP-1",
+         {{}, "", 1}, standard, 1},
+        {"radio: no blank before the line end", commands::config_wlan_radio,
+         "config interface wlan 2.4GHz radio enable", {radio_on, "radioStatus"}, "error: " + kName + "\n", 0},
+        {"antenna: a blank before the colon", commands::config_wlan_antenna,
+         "config interface wlan 2.4GHz antenna external", {radio_on, "antenna"}, "error : " + kName + "\n", 0},
+        {"802.11d: the standard form", commands::config_wlan_countryIE,
+         "config interface wlan 2.4GHz 11dSupport enable", {radio_on, "11dSupport"}, standard, 0},
+        {"width: the standard form", commands::config_wlan_channelwidth,
+         "config interface wlan 2.4GHz channelwidth 20", {radio_on, "channelWidth"}, standard, 0},
+        {"country code refused: no reset, no reboot", commands::config_country, "config country germany",
+         {kCountry, "sysCountryRegion"}, kAsked + standard, 0, "0", "yes\n"},
+        {"country reset refused: the number after a blank, then the name", commands::config_country,
+         "config country germany", {kCountry, "preambleType"}, kAsked + " err 21 \n" + standard, 1, "0",
+         "yes\n"},
+        {"country reset's save refused: the number, then the name", commands::config_country,
+         "config country germany", {kCountry, "", 2}, kAsked + "err 21 \n" + standard, 2, "0", "yes\n"},
+        {"leaving client mode reboots after a refused write", commands::config_wlan_operation_mode,
+         "config interface wlan 2.4GHz operation-mode p2p", {radio({{kW + "channel", "6"}}), "apMode"},
+         standard + "reboot\n", 0, "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Outcome r = run_handler(c.handler, c.line, c.script, c.apmode, c.answer);
+        EXPECT_EQ(r.out, c.printed);
+        EXPECT_EQ(std::count(r.writes.begin(), r.writes.end(), kSaved), c.saves);
     }
 }
