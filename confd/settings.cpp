@@ -345,6 +345,15 @@ int is_visible(int c)
     return c > ' ' && c < 0x7f;
 }
 
+// "015" picks the same numbered choice as "15": the shell stores numbers as typed.
+std::string_view without_leading_zeros(std::string_view v)
+{
+    if (v.empty() || !chars_all(v, [](int c) { return std::isdigit(c); }))
+        return v;
+    std::size_t first = v.find_first_not_of('0');
+    return first == std::string_view::npos ? v.substr(v.size() - 1) : v.substr(first);
+}
+
 }  // namespace
 
 bool valid(const Type& t, std::string_view v)
@@ -353,7 +362,7 @@ bool valid(const Type& t, std::string_view v)
     long n = 0;
     switch (t.kind) {
     case Kind::choice:
-        return !v.empty() && has_word(t.words, v);
+        return !v.empty() && (has_word(t.words, v) || has_word(t.words, without_leading_zeros(v)));
     case Kind::integer:
         return parse_long(v, n) && n >= t.lo && n <= t.hi && n % t.step == 0;
     case Kind::ipv4:
