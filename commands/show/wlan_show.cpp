@@ -1,0 +1,481 @@
+// The radio's listing ("show interface wlan 2.4GHz configuration", also the
+// wireless section of the whole configuration), the WMM parameter lines and
+// the two small wireless displays of the system listing.
+//
+// The listing may go to a file the operator names after ">" and then be
+// handed to a command line the operator gives after "|": both are the
+// operator's own requests. The file name reaches that command as one quoted
+// word; nothing read from the store ever reaches a command line or a path.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "config/conventions.h"
+#include "device_root.h"
+#include "handlers.h"
+#include "show/displays.h"
+#include "show/wlan_rows.h"
+#include "show/wlan_show.h"
+#include "shell.h"
+#include "tokens.h"
+
+namespace commands {
+
+namespace wlan {
+
+std::optional<std::vector<Entry>> list_entries(std::string_view record, std::string& err)
+{
+    std::string reply;
+    err.clear();
+    if (dbcom::dbcom_iterate_buffer(shell::state, record, 4, reply, err) != 0) {
+        // Refused before it was sent: no error text, read as number 0.
+        if (err.empty())
+            err = "0";
+        return std::nullopt;
+    }
+    std::vector<Entry> entries;
+    const int n = shell::get_n_tokens(reply);
+    for (int i = 1; i <= n; ++i) {
+        const auto line = shell::get_n_token(reply, i);
+        if (!line || line->empty())
+            continue;
+        entries.push_back({shell::gettoken(*line, 1).value_or(""), shell::gettoken(*line, 2).value_or("")});
+    }
+    return entries;
+}
+
+std::string replace_dash_with_colon(std::string mac)
+{
+    for (char& c : mac)
+        if (c == '-')
+            c = ':';
+    return mac;
+}
+
+}  // namespace wlan
+
+namespace {
+
+using wlan::Code;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string shell_quoted(std::string_view word)
+{
+    std::string q = "'";
+    for (char c : word)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Where the listing goes. With "> name" in the command text the listing is
+// written to that file (an absolute name is a path of the device), and a
+// "| command line" after it is run on the file once it is complete. A text
+// whose first word is "conf" comes from the whole-configuration listing,
+// which owns the stream and the redirection.
+class Output {
+public:
+    Output(std::string_view cmd, std::FILE* caller) : cmd_(cmd)
+    {
+        if (shell::gettoken(cmd, 1).value_or("") == "conf") {
+            out_ = caller ? caller : stdout;
+            return;
+        }
+        const auto gt = cmd.rfind('>');
+        if (gt == std::string_view::npos)
+            return;
+        name_ = first_word(cmd.substr(gt + 1));
+        if (name_.empty()) {
+            errno = ENOENT;  // no file name: nothing could be opened
+            std::fflush(stdout);
+            std::perror(nullptr);
+            return;
+        }
+        path_ = name_.front() == '/' ? lx::device_path(name_) : name_;
+        // The listing is configuration: readable by its owner only.
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            file_.reset(::fdopen(fd, "w"));
+        if (!file_) {
+            if (fd >= 0)
+                ::close(fd);
+            std::printf("unable to open file\n");
+            return;
+        }
+        out_ = file_.get();
+    }
+
+    std::FILE* get() const { return out_; }
+
+    // Closes the file, so that it is complete, then runs the "|" command on it.
+    void finish()
+    {
+        file_.reset();
+        const auto bar = cmd_.rfind('|');
+        if (name_.empty() || bar == std::string_view::npos)
+            return;
+        std::string_view command = cmd_.substr(bar + 1);
+        command.remove_prefix(std::min(command.find_first_not_of(' '), command.size()));
+        if (command.empty())  // never run the listing itself
+            return;
+        shell::run_system(std::string(command) + " " + shell_quoted(path_));
+    }
+
+    // Closes the file without running anything.
+    void abandon() { file_.reset(); }
+
+private:
+    static std::string first_word(std::string_view text)
+    {
+        const auto start = text.find_first_not_of(' ');
+        if (start == std::string_view::npos)
+            return {};
+        text.remove_prefix(start);
+        return std::string(text.substr(0, text.find(' ')));
+    }
+
+    std::string_view cmd_;
+    std::FILE* out_ = stdout;
+    FilePtr file_;
+    std::string name_, path_;
+};
+
+// ---- the radio's rows ------------------------------------------------------
+
+constexpr unsigned kAnyMode = 0, k11b = 1, k11bg = 2, k11ng = 4;
+
+struct WlanRow {
+    std::string_view name;
+    std::string_view fragment;     // what the row's key contains
+    std::span<const Code> codes;   // stored code -> shown word
+    bool others_as_stored;         // a code the table lacks is shown as stored
+    unsigned modes;                // kAnyMode: always shown
+};
+
+constexpr Code kOperateMode[] = {{"0", "11b"}, {"1", "11bg"}, {"2", "11ng"}};
+constexpr Code kApMode[] = {{"0", "ap"}, {"1", "p2p"}, {"2", "p2p-ap"}, {"3", "p2mp-ap"}, {"4", "p2mp"}, {"5", "client"}};
+constexpr Code kPower[] = {{"0", "full"}, {"1", "half"}, {"2", "quarter"}, {"3", "eighth"}, {"4", "minimum"}};
+constexpr Code kChannel[] = {{"0", "Auto"}};
+constexpr Code kRate[] = {{"0", "best"},     {"2", "1Mbps"},   {"4", "2Mbps"},   {"11", "5.5Mbps"}, {"12", "6Mbps"},
+                          {"18", "9Mbps"},   {"22", "11Mbps"}, {"24", "12Mbps"}, {"36", "18Mbps"},  {"48", "24Mbps"},
+                          {"72", "36Mbps"},  {"90", "45Mbps"}, {"96", "48Mbps"}, {"108", "54Mbps"}};
+constexpr Code kMcs[] = {{"99", "best"}};
+constexpr Code kGuard[] = {{"0", "auto"}, {"400", "short"}, {"800", "long"}};
+constexpr Code kWidth[] = {{"0", "20Mhz"}, {"1", "40Mhz"}, {"2", "dynamic"}};
+constexpr Code kRoguePolicy[] = {{"10", "mild"}, {"5", "moderate"}, {"1", "aggressive"}};
+constexpr Code kAclMode[] = {{"0", "disabled"}, {"1", "local"}, {"2", "remote"}};
+constexpr Code kPreamble[] = {{"0", "auto"}, {"1", "long"}};
+constexpr Code kIsolation[] = {{"0", "disabled"}, {"3", "enabled"}, {"1", "unicast"}, {"2", "multicast"}};
+constexpr Code kAntenna[] = {{"0", "internal"}, {"1", "external"}};
+constexpr auto& kOnOff = wlan::kDisabledEnabled;
+
+constexpr unsigned kLegacy = k11b | k11bg;
+constexpr unsigned kAll = k11b | k11bg | k11ng;
+
+// In display order; the mode row comes first.
+constexpr WlanRow kWlanRows[] = {
+    {"mode", "operateMode", kOperateMode, false, kAnyMode},
+    {"radio", "radioStatus", kOnOff, false, kAnyMode},
+    {"apmode", "apMode", kApMode, false, kAnyMode},
+    {"power", "txPower", kPower, false, kAnyMode},
+    {"channel", "channel", kChannel, true, kAnyMode},
+    {"beacon-interval", "beaconInterval", {}, true, kAnyMode},
+    {"fragmentation-length", "fragLength", {}, true, kAnyMode},
+    {"rts-threshold", "rtsThreshold", {}, true, kAnyMode},
+    {"dtim-interval", "dtimInterval", {}, true, kAnyMode},
+    {"rate", "dataRate", kRate, false, kLegacy},
+    {"ampdu", "ampdu", kOnOff, false, k11ng},
+    {"aggregation-length", "ampduAggrLength", {}, true, k11ng},
+    {"mcsrate", "mcsRate", kMcs, true, k11ng},
+    {"guardinterval", "guardInterval", kGuard, false, k11ng},
+    {"channelwidth", "channelWidth", kWidth, false, k11ng},
+    {"rogue-ap-detection", "rogueApDetection", kOnOff, false, kAnyMode},
+    {"rogue-ap-detection-policy", "rogueApDetectionPolicy", kRoguePolicy, false, kAnyMode},
+    {"macacl-database", "accessControlMode", kAclMode, false, kAnyMode},
+    {"preamble", "preambleType", kPreamble, false, kAll},
+    {"rifs-transmission", "rifsTransmission", kOnOff, false, k11ng},
+    {"client-isolation", "clientSeparation", kIsolation, false, kAnyMode},
+    {"max-wireless-clients", "maxWirelessClients", {}, true, kAnyMode},
+    {"802.11d", "11dSupport", kOnOff, false, kAnyMode},
+    {"antenna", "antenna", kAntenna, false, kAll},
+};
+constexpr std::size_t kRowCount = std::size(kWlanRows);
+constexpr std::size_t kValueMax = 24;
+
+// The order the fragments are tried in, the first one a key contains
+// winning: a fragment that is part of another ("channel" of "channelWidth",
+// "ampdu" of "ampduAggrLength", "rogueApDetection" of its policy) comes after
+// it.
+constexpr std::string_view kMatchOrder[] = {
+    "operateMode",   "radioStatus",      "txPower",      "rogueApDetectionPolicy", "rogueApDetection",
+    "clientSeparation", "maxWirelessClients", "accessControlMode", "dataRate", "preambleType",
+    "11dSupport",    "rifsTransmission", "channelWidth", "guardInterval", "ampduAggrLength",
+    "mcsRate",       "ampdu",            "channel",      "beaconInterval", "fragLength",
+    "rtsThreshold",  "dtimInterval",     "apMode",       "antenna"};
+static_assert(std::size(kMatchOrder) == kRowCount);
+
+constexpr std::size_t row_of(std::string_view fragment)
+{
+    std::size_t i = 0;
+    while (kWlanRows[i].fragment != fragment)
+        ++i;  // past the end: not a constant expression, the build stops
+    return i;
+}
+
+constexpr std::array<std::size_t, kRowCount> kMatchRows = [] {
+    std::array<std::size_t, kRowCount> rows{};
+    for (std::size_t i = 0; i < kRowCount; ++i)
+        rows[i] = row_of(kMatchOrder[i]);
+    return rows;
+}();
+
+constexpr std::size_t kModeRow = 0;
+constexpr std::size_t kAclRow = 17;
+
+unsigned mode_bit(std::string_view mode_word)
+{
+    return mode_word == "11b" ? k11b : mode_word == "11bg" ? k11bg : mode_word == "11ng" ? k11ng : kAnyMode;
+}
+
+std::array<std::string, kRowCount> radio_rows(const std::vector<wlan::Entry>& entries)
+{
+    std::array<std::string, kRowCount> values;
+    for (const wlan::Entry& e : entries)
+        for (std::size_t i : kMatchRows) {
+            const WlanRow& row = kWlanRows[i];
+            if (e.key.find(row.fragment) == std::string::npos)
+                continue;
+            std::string_view word = wlan::word_of(e.value, row.codes);
+            values[i] = std::string(word.empty() && row.others_as_stored ? std::string_view(e.value) : word)
+                            .substr(0, kValueMax);
+            break;
+        }
+    return values;
+}
+
+void print_radio_rows(std::FILE* out, const std::array<std::string, kRowCount>& values, int radio)
+{
+    const unsigned mode = mode_bit(values[kModeRow]);
+    for (std::size_t i = 0; i < kRowCount; ++i) {
+        const WlanRow& row = kWlanRows[i];
+        if (row.modes != kAnyMode && (row.modes & mode) == 0)
+            continue;
+        std::fprintf(out, "\t%.*s %s\n", int(row.name.size()), row.name.data(), values[i].c_str());
+        if (i == kAclRow && (values[i] == "local" || values[i] == "disabled")) {
+            wlan::put(out, "\ttrusted-mac-address-list:");
+            show_trusted_mac(radio, out);
+        }
+    }
+}
+
+// ---- WMM -------------------------------------------------------------------
+
+struct WmmTable {
+    std::string_view record;  // followed by the category number
+    std::array<std::string_view, 4> labels;
+    std::array<std::string_view, 4> fields;  // display words of the keys
+};
+
+constexpr WmmTable kWmmAp = {
+    "system:wmmSettings:wmmApEdcaSettingTable:wlan0:",
+    {"\t\tap-data0-best-effort ", "\t\tap-data1-background ", "\t\tap-data2-video\t ", "\t\tap-data3-voice\t "},
+    {"aifs", "cw-min", "cw-max", "max-burst"}};
+constexpr WmmTable kWmmStation = {
+    "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:",
+    {"\t\tsta-data0-best-effort ", "\t\tsta-data1-background ", "\t\tsta-data2-video\t ", "\t\tsta-data3-voice\t "},
+    {"aifs", "cw-min", "cw-max", "tx-op-limit"}};
+
+void show_wmm_line(const WmmTable& table, int category, std::FILE* out)
+{
+    out = out ? out : stdout;
+    if (shell::APMODE == "5" || category < 1 || category > 4)
+        return;
+    std::string err;
+    const auto entries = wlan::list_entries(std::string(table.record) + std::to_string(category), err);
+    if (!entries) {
+        report_error(err);
+        return;
+    }
+    std::array<std::string, 4> values;
+    for (const wlan::Entry& e : *entries)
+        if (const auto word = display_word(e.key))
+            for (std::size_t f = 0; f < values.size(); ++f)
+                if (table.fields[f] == *word)
+                    values[f] = e.value;
+    wlan::put(out, table.labels[category - 1]);
+    for (const std::string& v : values)
+        std::fprintf(out, "\t%s ", v.c_str());
+    wlan::put(out, "\n");
+}
+
+// One on/off line of the WMM status; false after a read error.
+bool wmm_flag_line(std::string_view key, std::string_view label, std::FILE* out)
+{
+    const auto value = read_token(key);
+    if (!value)
+        return false;
+    const std::string_view word = *value == "1" ? "enable" : *value == "0" ? "disable" : "";
+    if (!word.empty())
+        std::fprintf(out, "\t\t%.*s\t\t%.*s\n", int(label.size()), label.data(), int(word.size()), word.data());
+    return true;
+}
+
+std::string radio_key(int radio, std::string_view name)
+{
+    return "system:wlanSettings:wlanSettingTable:wlan" + std::to_string(radio) + ":" + std::string(name);
+}
+
+}  // namespace
+
+void show_trusted_mac(int radio, std::FILE* out)
+{
+    out = out ? out : stdout;
+    std::string err;
+    const auto entries = wlan::list_entries(
+        "system:accessControlSettings:wlanAccessControlLocalTable:wlan" + std::to_string(radio), err);
+    if (!entries) {
+        report_error(err, {"", "", "error ", "\n"});
+        return;
+    }
+    if (entries->empty())
+        wlan::put(out, "\t\t no mac address added\n");
+    for (const wlan::Entry& e : *entries) {
+        // The key ends in the address in its stored form.
+        const std::string address = e.key.substr(e.key.rfind(':') + 1);
+        wlan::put(out, "\t\t");
+        wlan::put(out, wlan::replace_dash_with_colon(address));
+        wlan::put(out, "\n");
+    }
+}
+
+void show_wlan_wmmstatus(const std::string&, int radio, std::FILE* out)
+{
+    out = out ? out : stdout;
+    if (wmm_flag_line(radio_key(radio, "wmmSupport"), "wmm-status", out))
+        wmm_flag_line(radio_key(radio, "uapsdStatus"), "wmm-powersave", out);
+}
+
+void show_wlan_wmm_ap(const std::string&, int, int category, std::FILE* out)
+{
+    show_wmm_line(kWmmAp, category, out);
+}
+
+void show_wlan_wmm_station(const std::string&, int, int category, std::FILE* out)
+{
+    show_wmm_line(kWmmStation, category, out);
+}
+
+void show_wlan_info(const std::string& cmd, std::FILE* out)
+{
+    Output o(cmd, out);
+    out = o.get();
+    if (shell::gettoken(cmd, 4).value_or("") != "2.4GHz") {
+        o.abandon();
+        return;
+    }
+    const int radio = 0;
+    wlan::put(out, "\ninterface wlan 2.4GHz\n");
+    std::string err;
+    const auto entries = wlan::list_entries("system:wlanSettings:wlanSettingTable:wlan0", err);
+    if (!entries) {
+        report_error(err);
+        o.abandon();
+        return;
+    }
+    print_radio_rows(out, radio_rows(*entries), radio);
+
+    const bool client = shell::APMODE == "5";
+    for (int p = 1; p <= (client ? 1 : 8); ++p)
+        show_wlan_security(cmd, radio, p, out);
+
+    wlan::put(out, "\n\twmm\n");
+    show_wlan_wmmstatus(cmd, radio, out);
+    for (int c = 1; c <= 4; ++c)
+        show_wlan_wmm_ap(cmd, radio, c, out);
+    for (int c = 1; c <= 4; ++c)
+        show_wlan_wmm_station(cmd, radio, c, out);
+    wlan::put(out, "\n");
+
+    if (!client) {
+        wlan::put(out, "\twireless-bridge\n");
+        for (int p = 1; p <= 4; ++p)
+            show_wlan_repeater_security(cmd, radio, p, out);
+    }
+    wlan::put(out, "\n");
+    o.finish();
+}
+
+void show_wlan(std::string& cmd) { show_wlan_info(cmd, nullptr); }
+
+void show_wlan_wmm_ap(std::string& cmd)
+{
+    for (int c = 1; c <= 4; ++c)
+        show_wlan_wmm_ap(cmd, 0, c, nullptr);
+}
+
+void show_wlan_wmm_station(std::string& cmd)
+{
+    for (int c = 1; c <= 4; ++c)
+        show_wlan_wmm_station(cmd, 0, c, nullptr);
+}
+
+void show_wlan_mac()
+{
+    const auto value = read_token("system:monitor:macAddress:wlan0");
+    if (!value || value->empty())
+        return;
+    std::string mac = *value;
+    for (std::size_t i = 2; i < mac.size() && i <= 14; i += 3)
+        mac[i] = ':';
+    std::printf("\tWireless interface macaddress for 2.4GHz band\t %s\n", mac.c_str());
+}
+
+void show_current_wlan_setting(const std::string&, std::FILE* out)
+{
+    out = out ? out : stdout;
+    std::string reply, err;
+    if (dbcom::dbcom_get_buffer(shell::state, radio_key(0, "radioStatus"), reply, err) != 0 ||
+        shell::reply_value(reply).value_or("") != "1")
+        return;
+    const auto mode = read_token(radio_key(0, "operateMode"));
+    if (!mode)
+        return;
+    const std::string_view mode_word = wlan::word_of(*mode, kOperateMode);
+    std::fprintf(out, "\ncurrent wireless settings for 802.%s\n",
+                 mode_word.empty() ? mode->c_str() : std::string(mode_word).c_str());
+    const auto ap_mode = read_token(radio_key(0, "apMode"));
+    if (!ap_mode)
+        return;
+    static constexpr Code kApModeText[] = {
+        {"0", "access point(ap)"},
+        {"1", "point to point(p2p)"},
+        {"2", "point to point with client association(p2p-ap)"},
+        {"3", "point to multi point with wireless client association(p2mp-ap)"},
+        {"4", "point to multi point(p2mp)"},
+        {"5", "client(station)"}};
+    std::fprintf(out, "\taccess-point-mode  %s\n", std::string(wlan::word_of(*ap_mode, kApModeText)).c_str());
+    const auto channel = read_token("system:monitor:currentChannel:wlan0");
+    if (!channel)
+        return;
+    std::fprintf(out, "\tcurrent-channel/frequency  %s\n", channel->c_str());
+    const auto rogue = read_token(radio_key(0, "rogueApDetection"));
+    if (!rogue)
+        return;
+    const auto policy = read_token(radio_key(0, "rogueApDetectionPolicy"));
+    if (!policy)
+        return;
+    std::fprintf(out, "\trogue-ap-detection  %s\n", *rogue == "1" ? "enable" : *rogue == "0" ? "disable" : "");
+    // "modrate" is the system's own spelling here.
+    static constexpr Code kPolicyText[] = {{"1", "aggressive"}, {"5", "modrate"}, {"10", "mild"}};
+    if (!policy->empty())
+        std::fprintf(out, "\trogue-ap-detection-policy  %s\n", std::string(wlan::word_of(*policy, kPolicyText)).c_str());
+}
+
+}  // namespace commands
