@@ -1,0 +1,91 @@
+// The key-to-word table's invariants, and its agreement with the settings the
+// daemon actually keeps: a misspelt key in the table would leave a setting
+// without its row in every display, silently.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "settings.h"
+#include "show/displays.h"
+
+namespace {
+
+using commands::databaseList;
+using commands::display_word;
+
+TEST(KeyToWordTable, HoldsEveryFilledSlotOnceInOrder)
+{
+    const auto list = databaseList();
+    ASSERT_EQ(list.size(), 322u);
+    std::set<std::string_view> keys;
+    for (const auto& e : list)
+        EXPECT_TRUE(keys.insert(e.key).second) << "key twice: " << e.key;
+    // The blocks keep their places: the first WMM row follows the 45 single
+    // rows, the security profiles end just before the 44 trailing ones.
+    EXPECT_EQ(list[45].key, "system:wmmSettings:wmmApEdcaSettingTable:wlan0:1:wmmApEdcaAifs");
+    EXPECT_EQ(list[277].key, "system:vapSettings:vapSettingTable:wlan0:vap7:clientSeparation");
+    EXPECT_EQ(list[278].label, "wlan statistics Rxunipkt");
+}
+
+TEST(KeyToWordTable, DisplayWordIsTheLabelsLastWord)
+{
+    for (const auto& e : databaseList()) {
+        SCOPED_TRACE(std::string(e.key));
+        const auto blank = e.label.rfind(' ');
+        const auto word = display_word(e.key);
+        if (blank == std::string_view::npos)
+            EXPECT_FALSE(word);
+        else
+            EXPECT_EQ(word, e.label.substr(blank + 1));
+    }
+    const struct {
+        const char* key;
+        std::optional<std::string_view> word;
+    } cases[] = {
+        {"system:basicSettings:apName", "apname"},
+        {"system:wlanSettings:wlanSettingTable:wlan0:uapsdStatus", std::nullopt},  // label without a blank
+        {"system:wlanSettings:wlanSettingTable:wlan0:newSetting", std::nullopt},   // no slot
+        {"system:basicSettings:apname", std::nullopt},                             // case counts
+        {"system:basicSettings:apName:", std::nullopt},                            // whole key only
+        {"", std::nullopt},
+        {"system:vapSettings:vapSettingTable:wlan0:vap5:wepKey3", "key3"},
+        {"system:wdsSettings:wdsSettingTable:wlan0:wds3:wdsWepPassPhrase", "wep-pass-phrase"},
+        {"system:wmmSettings:wmmStaEdcaSettingTable:wlan0:4:wmmStaEdcaTxopLimit", "tx-op-limit"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(display_word(c.key), c.word) << c.key;
+}
+
+// Every table key that names a stored setting is one the daemon keeps, and
+// every setting of a profile, bridge or WMM record has a word: those records
+// are shown row by row through this table.
+TEST(KeyToWordTable, AgreesWithTheDaemonsSettings)
+{
+    // Named by the table but not stored as settings on this device.
+    const std::set<std::string_view> not_stored = {
+        "system:basicSettings:sysMacAddress",
+        "system:basicSettings:sysVersion",
+        "system:wlanSettings:wlanSettingTable:wlan0:clientSeparationDiffssid",
+        "system:wlanSettings:wlanSettingTable:wlan0:extProtSpec",
+        "system:wlanSettings:wlanSettingTable:wlan0:amsdu",
+    };
+    for (const auto& e : databaseList()) {
+        if (!e.key.starts_with("system:monitor:") && !not_stored.contains(e.key)) {
+            EXPECT_NE(confd::find_key(e.key), nullptr) << e.key;
+        }
+    }
+
+    int shown = 0;
+    for (const confd::KeyDef& d : confd::key_defs()) {
+        const std::string_view k = d.key;
+        if (k.starts_with("system:vapSettings:") || k.starts_with("system:staSettings:") ||
+            k.starts_with("system:wdsSettings:") || k.starts_with("system:wmmSettings:")) {
+            ++shown;
+            EXPECT_TRUE(display_word(k)) << k;
+        }
+    }
+    EXPECT_EQ(shown, 8 * 19 + 13 + 4 * 9 + 2 * 16);
+}
+
+}  // namespace
