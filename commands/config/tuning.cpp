@@ -1,0 +1,396 @@
+// Radio tuning: beacon and DTIM intervals, RTS and fragmentation thresholds,
+// preamble, power, guard interval, RIFS, A-MPDU and its length, WMM and
+// U-APSD, client isolation, the client limit and rogue-AP detection. The
+// plain setters are rows; the functions below are the members that check
+// more than their argument. The product identifier comes from the device's
+// record utility, started with an argument vector and read over a pipe: no
+// shell and no file in /tmp stand between the two.
+#include "config/tuning.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "command_table.h"
+#include "config/conventions.h"
+#include "config/wmm.h"
+#include "device_root.h"
+#include "fd.h"
+#include "handlers.h"
+#include "tokens.h"
+
+extern char** environ;
+
+namespace commands {
+namespace {
+
+constexpr int kArg = 6;     // argument token of "config interface wlan 2.4GHz <word>"
+constexpr int kWmmArg = 7;  // ... and of "config interface wlan 2.4GHz wmm <word>"
+
+// The model whose client isolation also tells unicast from multicast.
+constexpr std::string_view kSplitIsolationModel = "KV530";
+
+std::string wlan_key(std::string_view last) { return std::string(kWlan0Key) + std::string(last); }
+
+bool all_digits(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The row's argument, check and write, for a handler that has applied the
+// gates itself and had more to check before the argument.
+void apply_ungated(Setting row, std::string_view cmd)
+{
+    row.gates = kNoGate;
+    apply_setting(row, cmd);
+}
+
+constexpr Choice kPreambles[] = {{"auto", "0"}, {"long", "1"}};
+constexpr Choice kPowers[] = {{"full", "0"}, {"half", "1"}, {"quarter", "2"}, {"eighth", "3"}, {"minimum", "4"}};
+constexpr Choice kGuardIntervals[] = {{"auto", "0"}, {"long", "800"}};  // nanoseconds
+constexpr Choice kRoguePolicies[] = {{"mild", "10"}, {"moderate", "5"}, {"aggressive", "1"}};
+constexpr Choice kIsolationSplit[] = {{"unicast", "1"}, {"multicast", "2"}, {"enable", "3"}, {"disable", "0"}};
+constexpr Choice kIsolationPlain[] = {{"enable", "3"}, {"disable", "0"}};
+
+constexpr Setting kBeaconInterval{
+    .path = "config interface wlan 2.4GHz beacon-interval",
+    .token = kArg,
+    .gates = kClientGate | kRadioGate,
+    .choices = {},
+    .low = 100,
+    .high = 1000,
+    .refusal = "enter a valid value [range: 100-1000]",
+    .key = "system:wlanSettings:wlanSettingTable:wlan0:beaconInterval",
+};
+constexpr Setting kDtimInterval{
+    .path = "config interface wlan 2.4GHz dtim-interval",
+    .token = kArg,
+    .gates = kClientGate | kRadioGate,
+    .choices = {},
+    .low = 1,
+    .high = 255,
+    .refusal = "enter a valid value [range: 1-255]",
+    .key = "system:wlanSettings:wlanSettingTable:wlan0:dtimInterval",
+};
+constexpr Setting kRtsThreshold{
+    .path = "config interface wlan 2.4GHz rts-threshold",
+    .token = kArg,
+    .gates = kRadioGate,
+    .choices = {},
+    .low = 0,
+    .high = 2347,
+    .refusal = "enter a valid value [range: 0-2347]",
+    .key = "system:wlanSettings:wlanSettingTable:wlan0:rtsThreshold",
+};
+constexpr Setting kFragLength{
+    .path = "config interface wlan 2.4GHz fragmentation-length",
+    .token = kArg,
+    .gates = kRadioGate,
+    .choices = {},
+    .low = 256,
+    .high = 2346,
+    .refusal = "enter a valid value [range: 256-2346]",
+    .key = "system:wlanSettings:wlanSettingTable:wlan0:fragLength",
+};
+constexpr Setting kPreamble{
+    .path = "config interface wlan 2.4GHz preamble",
+    .token = kArg,
+    .gates = kClientGate | kRadioGate,
+    .choices = kPreambles,
+    .refusal = "enter a valid option",
+    .key = "system:wlanSettings:wlanSettingTable:wlan0:preambleType",
+};
+constexpr Setting kPower{
+    .path = "config interface wlan 2.4GHz power",
+    .token = kArg,
+    .gates = kClientGate | kRadioGate,
+    .choices = kPowers,
+    .refusal = "enter a valid value",
+    .key = "system:wlanSettings:wlanSettingTable:wlan0:txPower",
+    .missing = "\tfull\thalf\tquarter\teighth\tminimum",
+};
+constexpr Setting kGuardInterval{
+    .path = "config interface wlan 2.4GHz guardinterval",
+    .token = kArg,
+    .gates = kClientGate | kRadioGate | kLegacyGate,
+    .choices = kGuardIntervals,
+    .refusal = "enter a valid option",
+    .key = "system:wlanSettings:wlanSettingTable:wlan0:guardInterval",
+    .missing = "\tauto\tlong",
+};
+constexpr Setting kRifs{
+    .path = "config interface wlan 2.4GHz rifs-transmission",
+    .token = kArg,
+    .gates = kClientGate | kRadioGate | kLegacyGate,
+    .choices = kEnableDisable,
+    .refusal = "enter a valid option",
+    .key = "system:wlanSettings:wlanSettingTable:wlan0:rifsTransmission",
+};
+constexpr Setting kAmpdu{
+    .path = "config interface wlan 2.4GHz ampdu",
+    .token = kArg,
+    .gates = kRadioGate | kLegacyGate,
+    .choices = kEnableDisable,
+    .refusal = "enter a valid option",
+    .key = "system:wlanSettings:wlanSettingTable:wlan0:ampdu",
+};
+constexpr Setting kWmmSupport{
+    .path = "config interface wlan 2.4GHz wmm support",
+    .token = kWmmArg,
+    .gates = kClientGate | kRadioGate,
+    .choices = kEnableDisable,
+    .refusal = "enter a valid option",
+    .key = "system:wlanSettings:wlanSettingTable:wlan0:wmmSupport",
+};
+constexpr Setting kUapsd{
+    .path = "config interface wlan 2.4GHz wmm powersave",
+    .token = kWmmArg,
+    .gates = kClientGate | kRadioGate,
+    .choices = kEnableDisable,
+    .refusal = "enter a valid value",
+    .key = "system:wlanSettings:wlanSettingTable:wlan0:uapsdStatus",
+    .form = kErrSpaced,
+};
+constexpr Setting kRogueAp{
+    .path = "config interface wlan 2.4GHz rogue-ap-detection",
+    .token = kArg,
+    .gates = kClientGate | kRadioGate,
+    .choices = kEnableDisable,
+    .refusal = "enter a valid option",
+    .key = "system:wlanSettings:wlanSettingTable:wlan0:rogueApDetection",
+};
+constexpr Setting kRoguePolicy{
+    .path = "config interface wlan 2.4GHz rogue-ap-detection-policy",
+    .token = kArg,
+    .gates = kClientGate | kRadioGate,
+    .choices = kRoguePolicies,
+    .refusal = "enter a valid option",
+    .key = "system:wlanSettings:wlanSettingTable:wlan0:rogueApDetectionPolicy",
+};
+// Both isolation paths run one handler; the model, not the path typed,
+// picks the words and the usage shown.
+constexpr Setting kIsolationOnSplitModel{
+    .path = "config interface wlan 2.4GHz client-isolation-2",
+    .token = kArg,
+    .gates = kClientGate | kRadioGate,
+    .choices = kIsolationSplit,
+    .refusal = "enter a valid value",
+    .key = "system:wlanSettings:wlanSettingTable:wlan0:clientSeparation",
+    .form = kErrSpaced,
+};
+constexpr Setting kIsolation{
+    .path = "config interface wlan 2.4GHz client-isolation",
+    .token = kArg,
+    .gates = kClientGate | kRadioGate,
+    .choices = kIsolationPlain,
+    .refusal = "enter a valid value",
+    .key = "system:wlanSettings:wlanSettingTable:wlan0:clientSeparation",
+    .form = kErrSpaced,
+};
+
+// What the record utility prints (the first 64 KiB; its record is a few
+// lines), or nothing when it could not be started. A utility that fails
+// prints nothing, which reads as a record without the identifier.
+std::optional<std::string> read_manufacturing_record()
+{
+    constexpr std::size_t kMaxRecord = 64 * 1024;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {  // the child gets only its dup2'ed end
+        std::perror("pipe");
+        return std::nullopt;
+    }
+    dbcom::Fd in(ends[0]), out(ends[1]);
+    const std::string tool = lx::device_path("/usr/local/bin/printmd");
+    char arg0[] = "printmd";
+    char arg1[] = "/dev/mtd1";  // the utility resolves it under the device root
+    char* argv[] = {arg0, arg1, nullptr};
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_adddup2(&actions, out.get(), STDOUT_FILENO);
+    std::fflush(stdout);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    out.reset();  // the child holds the only writing end now
+    if (rc != 0) {
+        errno = rc;
+        std::perror(tool.c_str());
+        return std::nullopt;
+    }
+    std::string record;
+    char buf[512];
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;  // interrupted before any byte: read again
+        if (n <= 0)
+            break;
+        if (record.size() < kMaxRecord)  // drain the rest so the child can finish
+            record.append(buf, static_cast<std::size_t>(n));
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        // interrupted wait: the child may still run, wait again
+    }
+    return record;
+}
+
+// 1 on the split-isolation model, 0 on any other, -1 (after the refusal)
+// when the record utility could not be run.
+int is_split_isolation_model()
+{
+    auto record = read_manufacturing_record();
+    if (!record) {
+        say("Error in opening the file");
+        return -1;
+    }
+    return product_identifier(*record) == kSplitIsolationModel ? 1 : 0;
+}
+
+}  // namespace
+
+std::string product_identifier(std::string_view record)
+{
+    while (!record.empty()) {
+        const std::size_t eol = record.find('\n');
+        const std::string_view line = record.substr(0, eol);
+        record = eol == std::string_view::npos ? std::string_view() : record.substr(eol + 1);
+        std::string lower(line);
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower.find("productid") == std::string::npos)
+            continue;
+        // Fields are runs of characters other than blanks and tabs.
+        std::size_t pos = 0;
+        for (int field = 1;; ++field) {
+            pos = line.find_first_not_of(" \t", pos);
+            if (pos == std::string_view::npos)
+                return {};
+            const std::size_t end = line.find_first_of(" \t", pos);
+            if (field == 3)
+                return std::string(line.substr(pos, std::min<std::size_t>(end - pos, 5)));
+            if (end == std::string_view::npos)
+                return {};
+            pos = end;
+        }
+    }
+    return {};
+}
+
+void config_wlan_beaconinterval(std::string& cmd) { apply_setting(kBeaconInterval, cmd); }
+void config_wlan_dtiminterval(std::string& cmd) { apply_setting(kDtimInterval, cmd); }
+void config_wlan_rtsthreshold(std::string& cmd) { apply_setting(kRtsThreshold, cmd); }
+void config_wlan_fraglength(std::string& cmd) { apply_setting(kFragLength, cmd); }
+void config_wlan_preamble(std::string& cmd) { apply_setting(kPreamble, cmd); }
+void config_wlan_gaurdinterval(std::string& cmd) { apply_setting(kGuardInterval, cmd); }
+void config_wlan_rifs(std::string& cmd) { apply_setting(kRifs, cmd); }
+void config_wlan_ampdu(std::string& cmd) { apply_setting(kAmpdu, cmd); }
+void config_wlan_wmm(std::string& cmd) { apply_setting(kWmmSupport, cmd); }
+void config_wlan_rogueap(std::string& cmd) { apply_setting(kRogueAp, cmd); }
+
+void config_wlan_power(std::string& cmd)
+{
+    // "?" asks for the usage; a missing word gets the list of words.
+    if (shell::gettoken(cmd, kPower.token) == "?") {
+        if (pass_gates(cmd, kPower.gates))
+            shell::help(kPower.path);
+        return;
+    }
+    apply_setting(kPower, cmd);
+}
+
+void config_wlan_uapsd(std::string& cmd)
+{
+    if (!pass_gates(cmd, kUapsd.gates) || !argument_or_usage(cmd, kUapsd.token, kUapsd.path) ||
+        !wmm_support_on())
+        return;
+    apply_ungated(kUapsd, cmd);
+}
+
+void config_wlan_rogueApPolicy(std::string& cmd)
+{
+    if (!pass_gates(cmd, kRoguePolicy.gates))
+        return;
+    auto detection = read_one(wlan_key("rogueApDetection"));
+    if (!detection || detection->empty())
+        return;
+    if (std::atoi(detection->c_str()) == 0) {
+        say("error: parameter setting not allowed when RogueApDetection is in disable state");
+        return;
+    }
+    apply_ungated(kRoguePolicy, cmd);
+}
+
+void config_wlan_clientseparation(std::string& cmd)
+{
+    if (!pass_gates(cmd, kIsolation.gates))
+        return;
+    const int split = is_split_isolation_model();
+    if (split < 0)
+        return;
+    apply_ungated(split == 1 ? kIsolationOnSplitModel : kIsolation, cmd);
+}
+
+void config_wlan_aggregation_length(std::string& cmd)
+{
+    static constexpr std::string_view path = "config interface wlan 2.4GHz aggregation-length";
+    if (!pass_gates(cmd, kRadioGate))
+        return;
+    auto arg = argument_or_usage(cmd, kArg, path);
+    if (!arg)
+        return;
+    if (!all_digits(*arg)) {
+        say("enter a valid value");
+        return;
+    }
+    if (!parse_number(*arg, 1024, 65535, "enter a valid value [range: 1024-65535]"))
+        return;
+    auto mode = read_token(wlan_key("operateMode"));
+    if (!mode)
+        return;
+    if (*mode != "2") {  // aggregation length is an 11ng setting
+        say("aggregation Length not acceptible for this mode");
+        return;
+    }
+    write_and_save(wlan_key("ampduAggrLength"), *arg);
+}
+
+void config_wlan_maxwirelessclients(std::string& cmd)
+{
+    static constexpr std::string_view path = "config interface wlan 2.4GHz max-wireless-clients";
+    static constexpr int kMaxClients = 64;
+    if (!pass_gates(cmd, kRadioGate))
+        return;
+    auto arg = argument_or_usage(cmd, kArg, path);
+    if (!arg)
+        return;
+    if (!all_digits(*arg)) {
+        say("enter a valid value");
+        return;
+    }
+    auto stored = read_one("system:wlanSettings:wlanSettingTable:wlan" + std::to_string(radio_of(cmd)) +
+                           ":maxWirelessClients");
+    if (!stored)
+        return;
+    if (*arg == *stored) {
+        say("Given value is already assigned");
+        return;
+    }
+    const int n = checked_int(*arg);
+    if (n < 0 || n > kMaxClients) {
+        std::printf("value should be between 0 and %d \n", kMaxClients);
+        return;
+    }
+    write_and_save(wlan_key("maxWirelessClients"), *arg);
+}
+
+}  // namespace commands
