@@ -1,0 +1,157 @@
+// What the status displays share: where their text goes ("> file" and
+// "| command", which are the operator's own requests to write that file and
+// to run that command line on it), the quiet store reads whose failures only
+// leave a value empty, and the walk over an iterate reply.
+//
+// Values read from the store are untrusted text: they are printed, never
+// used to build a command line or a path.
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dbcom.h"
+#include "shell.h"
+#include "tokens.h"
+
+namespace commands::show {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+inline std::FILE* or_stdout(std::FILE* f) { return f ? f : stdout; }
+
+// The file that "> name" asks for; `name` stays set when the file could not
+// be opened, so that a "| command" still runs with it.
+struct Redirect {
+    FilePtr file;
+    std::string name;
+    std::FILE* out() const { return file ? file.get() : stdout; }
+};
+
+// The file name is the second blank-separated word from the last ">".
+inline std::string redirect_name(std::string_view cmd)
+{
+    const auto gt = cmd.rfind('>');
+    if (gt == std::string_view::npos)
+        return {};
+    return shell::gettoken(cmd.substr(gt), 2).value_or("");
+}
+
+// Creates or empties the named file. A ">" without a name prints the last
+// system error; a file that cannot be opened leaves the text on the terminal.
+inline Redirect open_redirect(std::string_view cmd)
+{
+    Redirect r;
+    if (cmd.find('>') == std::string_view::npos)
+        return r;
+    r.name = redirect_name(cmd);
+    if (r.name.empty()) {
+        std::fflush(stdout);
+        std::perror("");
+        return r;
+    }
+    r.file.reset(std::fopen(r.name.c_str(), "w"));
+    if (!r.file)
+        std::printf("unable to open file\n");
+    return r;
+}
+
+// Closes the file first, so that it is complete, then runs the text two
+// characters after the last "|" with a blank and the file name appended.
+inline void finish_redirect(Redirect& r, std::string_view cmd)
+{
+    r.file.reset();
+    const auto bar = cmd.rfind('|');
+    if (r.name.empty() || bar == std::string_view::npos)
+        return;
+    std::string line(cmd.substr(std::min(bar + 2, cmd.size())));
+    line += ' ';
+    line += r.name;
+    shell::run_system(line);
+}
+
+// Token 2 of a get's first line; empty when the read failed or gave nothing.
+inline std::string quiet_token(std::string_view key)
+{
+    std::string reply, err;
+    if (dbcom::dbcom_get_buffer(shell::state, key, reply, err) != 0)
+        return {};
+    return shell::reply_value(reply).value_or("");
+}
+
+// The lines of a reply, the empty ones (a final line end) left out.
+inline std::vector<std::string> reply_lines(std::string_view reply)
+{
+    std::vector<std::string> lines;
+    const int n = shell::get_n_tokens(reply);
+    for (int i = 1; i <= n; ++i)
+        if (auto l = shell::get_n_token(reply, i); l && !l->empty())
+            lines.push_back(std::move(*l));
+    return lines;
+}
+
+// One iterate of a subtree (argument 4): each line's key and value as on
+// the wire (token 1 and token 2).
+struct Subtree {
+    bool ok = false;
+    std::string err;
+    std::vector<std::pair<std::string, std::string>> rows;
+
+    // The value of `key`; empty when the subtree has none.
+    std::string value(std::string_view key) const
+    {
+        for (const auto& [k, v] : rows)
+            if (k == key)
+                return v;
+        return {};
+    }
+};
+
+inline Subtree iterate_subtree(std::string_view pattern)
+{
+    Subtree t;
+    std::string reply;
+    t.ok = dbcom::dbcom_iterate_buffer(shell::state, pattern, 4, reply, t.err) == 0;
+    if (t.ok)
+        for (const std::string& l : reply_lines(reply))
+            t.rows.emplace_back(shell::gettoken(l, 1).value_or(""), shell::gettoken(l, 2).value_or(""));
+    // A call refused before it was sent has no error text: it reads as
+    // error number 0.
+    if (!t.ok && t.err.empty())
+        t.err = "0";
+    return t;
+}
+
+inline std::string_view enable_word(std::string_view code)
+{
+    return code == "1" ? "enable" : code == "0" ? "disable" : "";
+}
+
+// A label and its value, printed as "\t%s " and "%s\n".
+struct Row {
+    std::string_view label;
+    std::string value;
+};
+
+inline void print_row(std::FILE* out, std::string_view label, std::string_view value)
+{
+    std::fprintf(out, "\t%.*s %.*s\n", int(label.size()), label.data(), int(value.size()), value.data());
+}
+
+template <typename Rows> void print_rows(std::FILE* out, const Rows& rows)
+{
+    for (const Row& r : rows)
+        print_row(out, r.label, r.value);
+}
+
+inline bool client_mode() { return shell::APMODE == "5"; }
+
+}  // namespace commands::show

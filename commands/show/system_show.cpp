@@ -1,0 +1,478 @@
+// The device as a whole and its services: the system summary with the time,
+// remote management, syslog, IP and current wireless sections, and the VLAN,
+// RADIUS, DHCP server and SNMP sections that "show configuration" adds, and
+// the log. Shared secrets are never shown: only their length, as asterisks.
+// Device utilities and the log are reached by their device paths with an
+// argument vector; no shell sees the operator's file name.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <span>
+#include <vector>
+
+#include "config/conventions.h"
+#include "config/tables.h"
+#include "device_root.h"
+#include "handlers.h"
+#include "show/displays.h"
+#include "show/show_common.h"
+#include "show/system_show.h"
+
+extern char** environ;
+
+namespace commands {
+
+using show::Row;
+
+std::string lease_text(std::string_view seconds)
+{
+    const int s = std::max(0, shell::isint(seconds));
+    int days = 0, hours = 0, minutes = s / 60;
+    if (s >= 3600) {
+        hours = s / 3600;
+        minutes = (s % 3600) / 60;
+        if (hours >= 24) {
+            days = hours / 24;
+            hours %= 24;
+        }
+    }
+    char b[48];
+    std::snprintf(b, sizeof b, "%d %d %d", days, hours, minutes);
+    return b;
+}
+
+std::string mac_with_colons(std::string mac, bool capitals)
+{
+    for (std::size_t i = 2; i < mac.size() && i <= 14; i += 3)
+        mac[i] = ':';
+    if (capitals)
+        for (char& c : mac)
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+    return mac;
+}
+
+namespace {
+
+// Starts `argv` with its standard output on `out_fd`; -1 when it cannot run.
+pid_t spawn_to(const std::vector<std::string>& argv, int out_fd, int close_fd = -1)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (out_fd != STDOUT_FILENO)
+        posix_spawn_file_actions_adddup2(&fa, out_fd, STDOUT_FILENO);
+    if (close_fd >= 0)
+        posix_spawn_file_actions_addclose(&fa, close_fd);
+    pid_t pid = -1;
+    std::fflush(stdout);
+    if (::posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+void reap(pid_t pid)
+{
+    int status = 0;
+    while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// The first output line of a device utility, its line end kept, at most 49
+// characters; empty when it could not run.
+std::string first_line_of(const std::string& program)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        std::perror("pipe");
+        return {};
+    }
+    const pid_t pid = spawn_to({program}, fds[1], fds[0]);
+    ::close(fds[1]);
+    std::string line;
+    char c;
+    while (line.size() < 49 && line.find('\n') == std::string::npos) {
+        const ssize_t n = ::read(fds[0], &c, 1);
+        if (n < 0 && errno == EINTR)  // interrupted: read again
+            continue;
+        if (n <= 0)
+            break;
+        line += c;
+    }
+    ::close(fds[0]);
+    reap(pid);
+    return line;
+}
+
+// Each backslash dropped, the character after it kept.
+std::string without_backslashes(std::string_view v)
+{
+    std::string out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\\' && ++i == v.size())
+            break;
+        out += v[i];
+    }
+    return out;
+}
+
+std::string country_name(std::string_view code)
+{
+    for (const Country& c : country_list)
+        if (c.code == code)
+            return std::string(c.name);
+    return {};
+}
+
+std::string time_zone_name(std::string_view index)
+{
+    for (const TimeZone& z : time_zone)
+        if (z.value == index)
+            return std::string(z.name);
+    return {};
+}
+
+std::string_view enabled_word(std::string_view code)
+{
+    return code == "1" ? "enabled" : code == "0" ? "disabled" : "";
+}
+
+struct Code {
+    std::string_view code, word;
+};
+
+std::string word_of(std::span<const Code> codes, const std::string& code)
+{
+    for (const Code& c : codes)
+        if (c.code == code)
+            return std::string(c.word);
+    return code;
+}
+
+constexpr Code kOperateModes[] = {{"0", "11b"}, {"1", "11bg"}, {"2", "11ng"}};
+constexpr Code kApModes[] = {{"0", "access point(ap)"},
+                             {"1", "point to point(p2p)"},
+                             {"2", "point to point with client association(p2p-ap)"},
+                             {"3", "point to multi point with wireless client association(p2mp-ap)"},
+                             {"4", "point to multi point(p2mp)"},
+                             {"5", "client(station)"}};
+constexpr Code kRoguePolicies[] = {{"1", "aggressive"}, {"5", "modrate"}, {"10", "mild"}};
+
+void show_time(const std::string&, std::FILE* stream)
+{
+    std::FILE* out = show::or_stdout(stream);
+    const std::string date = first_line_of(lx::device_path("/usr/local/bin/date.sh"));
+    const show::Subtree t = show::iterate_subtree("system:timeSettings");
+    if (!t.ok) {
+        report_error(t.err);
+        return;
+    }
+    const std::array<Row, 6> rows = {{
+        {"time-zone", time_zone_name(t.value("system:timeSettings:timeZone"))},
+        {"ntp-server", t.value("system:timeSettings:ntpAddr")},
+        {"ntp-client", std::string(enabled_word(t.value("system:timeSettings:ntpClientStatus")))},
+        {"custom-ntp-server", std::string(enabled_word(t.value("system:timeSettings:customNtpServer")))},
+        {"", ""},
+        {"", ""},
+    }};
+    show::print_rows(out, rows);
+    std::fprintf(out, "\t%s", date.c_str());
+}
+
+void show_remote(const std::string&, std::FILE* stream)
+{
+    std::FILE* out = show::or_stdout(stream);
+    const std::array<Row, 2> rows = {{
+        {"ssh", std::string(show::enable_word(show::quiet_token("system:remoteSettings:sshStatus")))},
+        {"telnet", std::string(show::enable_word(show::quiet_token("system:remoteSettings:telnetStatus")))},
+    }};
+    std::fputs("\nremote \n", out);
+    show::print_rows(out, rows);
+}
+
+// Always on the terminal.
+void show_syslog(const std::string&)
+{
+    const show::Subtree t = show::iterate_subtree("system:logSettings");
+    if (!t.ok)
+        report_error(t.err, kErrTight);
+    const std::array<Row, 3> rows = {{
+        {"server-ip", t.value("system:logSettings:syslogSrvIp")},
+        {"server-port", t.value("system:logSettings:syslogSrvPort")},
+        {"syslog-status", std::string(show::enable_word(t.value("system:logSettings:syslogStatus")))},
+    }};
+    std::printf("\nsyslog information\n");
+    for (const Row& r : rows)
+        std::printf("\t%s \t%s\n", std::string(r.label).c_str(), r.value.c_str());
+}
+
+void show_ip(const std::string&, std::FILE* stream)
+{
+    std::FILE* out = show::or_stdout(stream);
+    const std::array<Row, 7> rows = {{
+        {"address", show::quiet_token("system:monitor:ipAddress")},
+        {"netmask", show::quiet_token("system:monitor:subNetMask")},
+        {"default-gateway", show::quiet_token("system:monitor:defaultGateway")},
+        {"dns-server-primary", show::quiet_token("system:monitor:primaryDNS")},
+        {"dns-server-secondary", show::quiet_token("system:monitor:secondaryDNS")},
+        {"dhcp-client", std::string(show::enable_word(show::quiet_token("system:basicSettings:dhcpClientStatus")))},
+        {"network-integrity-check",
+         std::string(show::enable_word(show::quiet_token("system:basicSettings:networkIntegralityCheck")))},
+    }};
+    std::fputs("\nip \n", out);
+    show::print_rows(out, rows);
+}
+
+// One RADIUS server: its line's label and the last components of its keys.
+struct Server {
+    std::string_view label, address, port, secret;
+};
+
+constexpr Server kAuthServers[] = {
+    {"authentication-server primary", "priRadIpAddr", "priRadPort", "priRadSharedSecret"},
+    {"authentication-server secondary", "sndRadIpAddr", "sndRadPort", "sndRadSharedSecret"},
+};
+constexpr Server kAccountingServers[] = {
+    {"accounting-server primary", "priAcntIpAddr", "priAcntPort", "priAcntSharedSecret"},
+    {"accounting-server secondary", "sndAcntIpAddr", "sndAcntPort", "sndAcntSharedSecret"},
+};
+
+// How long the secret is, never what it is.
+std::size_t secret_length(const std::string& sealed)
+{
+    if (sealed.empty())
+        return 0;
+    std::string plain = dbcom::db_decrypt(sealed);
+    shell::unescape_octetstring(plain);
+    shell::decode_octetstring(plain);
+    return plain.size();
+}
+
+void print_servers(std::FILE* out, const show::Subtree& t, std::string_view subtree, std::span<const Server> servers)
+{
+    const std::string prefix = std::string(subtree) + ":";
+    for (const Server& s : servers) {
+        const std::string stars(secret_length(t.value(prefix + std::string(s.secret))), '*');
+        std::fprintf(out, "\t%s\t %s %s %s\n", std::string(s.label).c_str(),
+                     t.value(prefix + std::string(s.address)).c_str(), t.value(prefix + std::string(s.port)).c_str(),
+                     stars.c_str());
+    }
+}
+
+// Runs `argv` with its output on `out` and waits for it.
+void run_to(std::FILE* out, const std::vector<std::string>& argv)
+{
+    std::fflush(out);
+    reap(spawn_to(argv, ::fileno(out)));
+}
+
+}  // namespace
+
+// Fallbacks of the wireless displays' two small sections, replaced at link
+// time where the wireless displays are built.
+[[gnu::weak]] void show_wlan_mac()
+{
+    const std::string mac = show::quiet_token("system:monitor:macAddress:wlan0");
+    if (!mac.empty())
+        std::printf("\tWireless interface macaddress for 2.4GHz band\t %s\n", mac_with_colons(mac, false).c_str());
+}
+
+[[gnu::weak]] void show_current_wlan_setting(const std::string&, std::FILE* stream)
+{
+    std::FILE* out = show::or_stdout(stream);
+    const std::string w(kWlan0Key);
+    std::string reply, err;
+    if (dbcom::dbcom_get_buffer(shell::state, w + "radioStatus", reply, err) != 0 ||
+        shell::reply_value(reply).value_or("") != "1")
+        return;
+    std::fprintf(out, "\ncurrent wireless settings for 802.%s\n",
+                 word_of(kOperateModes, show::quiet_token(w + "operateMode")).c_str());
+    std::fprintf(out, "\taccess-point-mode  %s\n", word_of(kApModes, show::quiet_token(w + "apMode")).c_str());
+    std::fprintf(out, "\tcurrent-channel/frequency  %s\n",
+                 show::quiet_token("system:monitor:currentChannel:wlan0").c_str());
+    const auto rogue = read_token(w + "rogueApDetection");
+    const auto policy = read_token(w + "rogueApDetectionPolicy");
+    std::fprintf(out, "\trogue-ap-detection  %s\n",
+                 std::string(show::enable_word(rogue.value_or(""))).c_str());
+    if (policy)
+        std::fprintf(out, "\trogue-ap-detection-policy  %s\n", word_of(kRoguePolicies, *policy).c_str());
+}
+
+void show_system_info(const std::string& cmd, std::FILE* stream)
+{
+    // Inside "show configuration" the caller owns the output and the pipe.
+    const bool nested = shell::gettoken(cmd, 2).value_or("") == "configuration";
+    show::Redirect redirect;
+    if (!nested)
+        redirect = show::open_redirect(cmd);
+    std::FILE* out = redirect.file ? redirect.file.get() : show::or_stdout(stream);
+
+    const show::Subtree basic = show::iterate_subtree("system:basicSettings");
+    if (!basic.ok) {
+        report_error(basic.err);
+        return;
+    }
+    const show::Subtree http = show::iterate_subtree("system:httpRedirectSettings");
+    if (!http.ok) {
+        report_error(http.err);
+        return;
+    }
+    std::fputs("\n", out);
+    const std::array<Row, 10> rows = {{
+        {"apname", basic.value("system:basicSettings:apName")},
+        {"ProductId", show::quiet_token("system:monitor:productId")},
+        {"serialNo", show::quiet_token("system:monitor:sysSerialNumber")},
+        {"macaddress", mac_with_colons(show::quiet_token("system:monitor:ethernetMacAddress"), true)},
+        {"firmware-version", show::quiet_token("system:monitor:sysVersion")},
+        {"country/region", country_name(basic.value("system:basicSettings:sysCountryRegion"))},
+        {"http-redirect-status",
+         std::string(show::enable_word(http.value("system:httpRedirectSettings:httpRedirectStatus")))},
+        {"http-redirect-url", without_backslashes(http.value("system:httpRedirectSettings:httpRedirectURL"))},
+        {"spanning-tree", std::string(show::enable_word(basic.value("system:basicSettings:spanTreeStatus")))},
+        {"", ""},
+    }};
+    std::fputs("ap information\n", out);
+    show::print_rows(out, rows);
+
+    show_wlan_mac();
+    show_time(cmd, out);
+    show_remote(cmd, out);
+    show_syslog(cmd);
+    show_ip(cmd, out);
+    show_current_wlan_setting(cmd, out);
+    if (!nested)
+        show::finish_redirect(redirect, cmd);
+}
+
+void show_vlan(const std::string&, std::FILE* stream)
+{
+    if (show::client_mode())
+        return;
+    std::FILE* out = show::or_stdout(stream);
+    const show::Subtree t = show::iterate_subtree("system:basicSettings");
+    if (!t.ok) {
+        report_error(t.err);
+        return;
+    }
+    std::array<Row, 3> rows = {{{"management-vlan", ""}, {"untagged-vlan-status", ""}, {"untagged-vlan", ""}}};
+    for (const auto& [key, value] : t.rows) {
+        const auto word = display_word(key);
+        for (Row& r : rows)
+            if (word && *word == r.label)
+                r.value = r.label == "untagged-vlan-status" ? std::string(show::enable_word(value)) : value;
+    }
+    std::fputs("\nvlan \n", out);
+    show::print_rows(out, rows);
+}
+
+void show_radius(const std::string&, std::FILE* stream)
+{
+    if (show::client_mode())
+        return;
+    std::FILE* out = show::or_stdout(stream);
+    constexpr std::string_view kAuth = "system:info802dot1x:authinfo";
+    constexpr std::string_view kAccounting = "system:info802dot1x:accntinfo";
+    const show::Subtree auth = show::iterate_subtree(kAuth);
+    if (!auth.ok) {
+        report_error(auth.err);
+        return;
+    }
+    std::fputs("\nradius \n", out);
+    print_servers(out, auth, kAuth, kAuthServers);
+    const show::Subtree accounting = show::iterate_subtree(kAccounting);
+    if (!accounting.ok) {
+        report_error(accounting.err);
+        return;
+    }
+    print_servers(out, accounting, kAccounting, kAccountingServers);
+    const show::Subtree t = show::iterate_subtree("system:info802dot1x:authSetting");
+    if (!t.ok)
+        report_error(t.err, kErrTight);
+    const std::string condition = t.value("system:info802dot1x:authSetting:wpaGroupKeyUpdateCondition");
+    std::fprintf(out, "\tReauthentication Time(Seconds)   %s\n",
+                 t.value("system:info802dot1x:authSetting:reauthTime").c_str());
+    if (condition == "1")
+        std::fprintf(out, "\tGlobal Key Update Period(Seconds) %s\n",
+                     t.value("system:info802dot1x:authSetting:wpaGroupKeyUpdateIntervalSecond").c_str());
+    std::fprintf(out, "\tUpdate Condition   %s\n", condition.c_str());
+}
+
+void show_dhcp(const std::string&, std::FILE* stream)
+{
+    if (show::client_mode())
+        return;
+    std::FILE* out = show::or_stdout(stream);
+    const show::Subtree t = show::iterate_subtree("system:dhcpsSettings");
+    if (!t.ok) {
+        report_error(t.err);
+        return;
+    }
+    auto v = [&](std::string_view last) { return t.value("system:dhcpsSettings:" + std::string(last)); };
+    struct Line {
+        std::string_view label;
+        std::vector<std::string> values;
+    };
+    const Line lines[] = {
+        {"ip-address", {v("dhcpsIpStart"), v("dhcpsIpEnd")}},
+        {"subnet-mask", {v("dhcpsNetMask")}},
+        {"gateway", {v("dhcpsGateway")}},
+        {"dns-server-primary", {v("dhcpsPriDns"), v("dhcpsSndDns")}},
+        {"wins-server-primary", {v("dhcpsPriWins"), v("dhcpsSndWins")}},
+        {"lease-time", {lease_text(v("dhcpsLeaseTime"))}},
+        {"status", {std::string(show::enable_word(v("dhcpServerStatus")))}},
+        {"vlan-id", {v("dhcpsVlanId")}},
+    };
+    std::fputs("\ndhcp-server \n\n", out);
+    for (const Line& l : lines) {
+        std::fprintf(out, "\t%s ", std::string(l.label).c_str());
+        for (const std::string& value : l.values)
+            std::fprintf(out, "%s ", value.c_str());
+        std::fputs("\n", out);
+    }
+}
+
+void show_snmp(const std::string&, std::FILE* stream)
+{
+    if (show::client_mode())
+        return;
+    std::FILE* out = show::or_stdout(stream);
+    const show::Subtree t = show::iterate_subtree("system:remoteSettings");
+    if (!t.ok) {
+        report_error(t.err);
+        return;
+    }
+    auto v = [&](std::string_view last) { return t.value("system:remoteSettings:" + std::string(last)); };
+    const std::array<Row, 6> rows = {{
+        {"status", std::string(show::enable_word(v("snmpStatus")))},
+        {"trap-server-ip", v("trapServerIP")},
+        {"trap-server-community", v("trapServerCommunity")},
+        {"read-community", v("readOnlyCommunity")},
+        {"read-write-community", v("readWriteCommunity")},
+        {"trap-port", v("trapPort")},
+    }};
+    std::fputs("\nsnmp\n", out);
+    show::print_rows(out, rows);
+}
+
+void show_system(std::string& cmd) { show_system_info(cmd, nullptr); }
+
+void show_time_info(std::string& cmd) { show_time(cmd, nullptr); }
+
+void show_log(std::string& cmd)
+{
+    if (show::client_mode())
+        return;
+    show::Redirect redirect = show::open_redirect(cmd);
+    run_to(redirect.out(), {"cat", lx::device_path("/var/log/messages")});
+}
+
+}  // namespace commands
