@@ -236,3 +236,14 @@ TEST(TuningCommands, ProductRecordIsReadWithoutLeavingFiles)
     EXPECT_NE(d.root().read("var/log/messages").find("print /dev/mtd1"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(d.root().file("tmp/temp_name.txt")));
 }
+
+TEST(TuningCommands, IsolationStopsWhenTheRecordUtilityIsMissing)
+{
+    Device d;
+    std::filesystem::remove(d.root().file("usr/local/bin/printmd"));
+    const std::string before = d.saved();
+    const std::string out = d.run(kIf + "client-isolation enable\n");
+    // The utility's path and the system's reason come first, on the error stream.
+    EXPECT_TRUE(out.ends_with("No such file or directory\nError in opening the file\n")) << out;
+    EXPECT_EQ(d.saved(), before);
+}
