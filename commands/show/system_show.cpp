@@ -22,6 +22,7 @@
 #include "show/displays.h"
 #include "show/show_common.h"
 #include "show/system_show.h"
+#include "show/wlan_show.h"
 
 extern char** environ;
 
@@ -146,27 +147,6 @@ std::string_view enabled_word(std::string_view code)
     return code == "1" ? "enabled" : code == "0" ? "disabled" : "";
 }
 
-struct Code {
-    std::string_view code, word;
-};
-
-std::string word_of(std::span<const Code> codes, const std::string& code)
-{
-    for (const Code& c : codes)
-        if (c.code == code)
-            return std::string(c.word);
-    return code;
-}
-
-constexpr Code kOperateModes[] = {{"0", "11b"}, {"1", "11bg"}, {"2", "11ng"}};
-constexpr Code kApModes[] = {{"0", "access point(ap)"},
-                             {"1", "point to point(p2p)"},
-                             {"2", "point to point with client association(p2p-ap)"},
-                             {"3", "point to multi point with wireless client association(p2mp-ap)"},
-                             {"4", "point to multi point(p2mp)"},
-                             {"5", "client(station)"}};
-constexpr Code kRoguePolicies[] = {{"1", "aggressive"}, {"5", "modrate"}, {"10", "mild"}};
-
 void show_time(const std::string&, std::FILE* stream)
 {
     std::FILE* out = show::or_stdout(stream);
@@ -276,36 +256,6 @@ void run_to(std::FILE* out, const std::vector<std::string>& argv)
 }
 
 }  // namespace
-
-// Fallbacks of the wireless displays' two small sections, replaced at link
-// time where the wireless displays are built.
-[[gnu::weak]] void show_wlan_mac()
-{
-    const std::string mac = show::quiet_token("system:monitor:macAddress:wlan0");
-    if (!mac.empty())
-        std::printf("\tWireless interface macaddress for 2.4GHz band\t %s\n", mac_with_colons(mac, false).c_str());
-}
-
-[[gnu::weak]] void show_current_wlan_setting(const std::string&, std::FILE* stream)
-{
-    std::FILE* out = show::or_stdout(stream);
-    const std::string w(kWlan0Key);
-    std::string reply, err;
-    if (dbcom::dbcom_get_buffer(shell::state, w + "radioStatus", reply, err) != 0 ||
-        shell::reply_value(reply).value_or("") != "1")
-        return;
-    std::fprintf(out, "\ncurrent wireless settings for 802.%s\n",
-                 word_of(kOperateModes, show::quiet_token(w + "operateMode")).c_str());
-    std::fprintf(out, "\taccess-point-mode  %s\n", word_of(kApModes, show::quiet_token(w + "apMode")).c_str());
-    std::fprintf(out, "\tcurrent-channel/frequency  %s\n",
-                 show::quiet_token("system:monitor:currentChannel:wlan0").c_str());
-    const auto rogue = read_token(w + "rogueApDetection");
-    const auto policy = read_token(w + "rogueApDetectionPolicy");
-    std::fprintf(out, "\trogue-ap-detection  %s\n",
-                 std::string(show::enable_word(rogue.value_or(""))).c_str());
-    if (policy)
-        std::fprintf(out, "\trogue-ap-detection-policy  %s\n", word_of(kRoguePolicies, *policy).c_str());
-}
 
 void show_system_info(const std::string& cmd, std::FILE* stream)
 {

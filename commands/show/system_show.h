@@ -2,7 +2,6 @@
 // store reads so that it can be checked on its own.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -15,15 +14,5 @@ std::string lease_text(std::string_view seconds);
 // ":" at positions 2, 5, 8, 11 and 14 (those the text has); with
 // `capitals` every letter upper-cased as well.
 std::string mac_with_colons(std::string mac, bool capitals);
-
-}  // namespace commands
-
-namespace commands {
-
-// The two small wireless sections of the system listing: the radio's MAC
-// address line (always on the terminal) and, while the radio is on, its
-// present settings (to `out`, standard output when null).
-void show_wlan_mac();
-void show_current_wlan_setting(const std::string& cmd, std::FILE* out);
 
 }  // namespace commands
