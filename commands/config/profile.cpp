@@ -1,0 +1,272 @@
+// Security profiles: name, SSID (also the station profile's), hidden network
+// name, VLAN identifier, dynamic VLAN, VLAN access control and its policy,
+// security separation and status, and the device's model that two of them
+// consult.
+//
+// The model comes from the device's manufacturing-record utility, started
+// with an argument vector and read through a pipe: no shell, no temporary
+// file. Names and SSIDs are stored in entity form.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "command_table.h"
+#include "config/conventions.h"
+#include "config/security.h"
+#include "device_root.h"
+#include "fd.h"
+#include "handlers.h"
+#include "shell.h"
+#include "tokens.h"
+
+extern char** environ;
+
+namespace commands {
+namespace {
+
+constexpr int kArg = 8;
+constexpr int kWords = 7;
+constexpr std::string_view kModelWithSeparationModes = "KV530";
+constexpr std::size_t kMaxRecord = 64 * 1024;
+
+// All but the SSID command are refused in client mode.
+constexpr ProfileGates kVapGates{.client_gate = true};
+
+// A profile setting chosen from words, behind an optional gate of its own
+// that applies before the argument is looked at.
+struct ProfileChoice {
+    std::string_view key;
+    std::span<const Choice> choices;
+    std::string_view refusal;
+    int (*gate)(int radio, int profile) = nullptr;
+    std::string_view gate_refusal = {};
+};
+
+void apply_profile_choice(const ProfileChoice& row, std::string_view cmd)
+{
+    auto p = security_gates(cmd, kVapGates);
+    if (!p)
+        return;
+    if (row.gate && row.gate(0, p->number) != 1) {
+        say(row.gate_refusal);
+        return;
+    }
+    auto arg = profile_argument(cmd, kArg, kWords, false);
+    if (!arg)
+        return;
+    if (auto code = parse_choice(*arg, row.choices, row.refusal))
+        write_and_save(p->key(row.key), *code);
+}
+
+constexpr std::string_view kDynamicVlanRefusal =
+    "error:  Dynamic VLAN featyure can be enabled only when Authentication is set to any Radius type "
+    "authentication\n        ( wpa / wpa2/ wpaORwpa2 / 802dot1x )\n        or Remote MAC Address Database "
+    "authentication for MAC Authentication feature";
+constexpr Choice kVlanTypes[] = {{"disable", "0"}, {"optional", "1"}, {"required", "2"}};
+
+constexpr ProfileChoice kHideNetworkName{"hideNetworkName", kEnableDisable, "enter a valid option "};
+constexpr ProfileChoice kDynamicVlan{"vlanType", kVlanTypes, "enter a valid option ", check_authentication_type,
+                                     kDynamicVlanRefusal};
+constexpr ProfileChoice kVlanAccessControl{"vlanAccessControl", kEnableDisable, "enter a valid value",
+                                           check_vlan_type,
+                                           "error: vlan-access-control can be set when dynamic vlan is disabled."};
+constexpr ProfileChoice kVlanAccessControlPolicy{
+    "vlanAccessControlPolicy", kEnableDisable, "enter a valid value", check_vlan_type,
+    "error: vlan-access-control-Policy can be set when dynamic vlan is disabled."};
+
+constexpr Choice kSeparationAll[] = {{"disable", "0"}, {"unicast", "1"}, {"multicast", "2"}, {"enable", "3"}};
+constexpr Choice kSeparationOnOff[] = {{"disable", "0"}, {"enable", "3"}};
+
+// The gates, then free text for a profile key: length bounds, entity form.
+std::optional<ProfileArgument> profile_text(std::string_view cmd, ProfileGates gates, std::size_t low,
+                                            std::string_view refusal)
+{
+    auto c = profile_command(cmd, gates, true);
+    if (!c)
+        return std::nullopt;
+    if (c->text.size() < low || c->text.size() > 32) {
+        say(refusal);
+        return std::nullopt;
+    }
+    shell::encode_octetstring(c->text);
+    return c;
+}
+
+// The output of the manufacturing-record utility; nothing when it could not
+// be started.
+std::optional<std::string> read_record()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    dbcom::Fd rd(fds[0]), wr(fds[1]);
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0)
+        return std::nullopt;
+    ::posix_spawn_file_actions_adddup2(&actions, wr.get(), 1);
+    std::string tool = lx::device_path("/usr/local/bin/printmd");
+    char arg0[] = "printmd";
+    char arg1[] = "/dev/mtd1";  // the utility resolves it under the device root
+    char* argv[] = {arg0, arg1, nullptr};
+    std::fflush(stdout);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    wr.reset();
+    if (rc != 0)
+        return std::nullopt;
+    std::string out;
+    char buf[512];
+    for (;;) {
+        const ssize_t n = ::read(rd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;  // interrupted: read again
+        if (n <= 0)
+            break;
+        if (out.size() < kMaxRecord)
+            out.append(buf, static_cast<std::size_t>(n));
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        // interrupted wait: the child still runs, wait again
+    }
+    return out;
+}
+
+// Whether the device is the model with unicast and multicast separation;
+// nothing after saying the record could not be read.
+std::optional<bool> is_kv530()
+{
+    auto model = product_name();
+    if (!model)
+        return std::nullopt;
+    return *model == kModelWithSeparationModes;
+}
+
+}  // namespace
+
+std::string product_from_record(std::string_view record)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    while (!record.empty()) {
+        const std::size_t end = record.find('\n');
+        std::string_view line = record.substr(0, end);
+        record = end == std::string_view::npos ? std::string_view() : record.substr(end + 1);
+        std::string folded(line);
+        for (char& c : folded)
+            c = lower(c);
+        if (folded.find("productid") == std::string::npos)
+            continue;
+        // The third field, fields split at runs of blanks and tabs.
+        int field = 0;
+        std::size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+                ++i;
+            const std::size_t start = i;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                ++i;
+            if (i > start && ++field == 3)
+                return std::string(line.substr(start, std::min<std::size_t>(i - start, 5)));
+        }
+        return {};
+    }
+    return {};
+}
+
+std::optional<std::string> product_name()
+{
+    auto record = read_record();
+    if (!record) {
+        say("Error in opening the file");
+        return std::nullopt;
+    }
+    return product_from_record(*record);
+}
+
+// ---- handlers -------------------------------------------------------------------
+
+void config_wlan_security_name(std::string& cmd)
+{
+    if (auto name = profile_text(cmd, kVapGates, 1, "name should be 1 to 32 characters "))
+        write_and_save(name->profile.key("vapProfileName"), name->text);
+}
+
+void config_wlan_security_ssid(std::string& cmd)
+{
+    auto ssid = profile_text(cmd, {}, 2, "string should be 2 to 32 characters");
+    if (ssid && mode_allows(ssid->profile))
+        write_and_save(ssid->profile.key("ssid"), ssid->text);
+}
+
+void config_wlan_security_broadcast_ssid(std::string& cmd) { apply_profile_choice(kHideNetworkName, cmd); }
+void config_wlan_security_vlan_type(std::string& cmd) { apply_profile_choice(kDynamicVlan, cmd); }
+void config_wlan_security_vlan_access_control(std::string& cmd) { apply_profile_choice(kVlanAccessControl, cmd); }
+void config_wlan_security_vlan_access_control_policy(std::string& cmd)
+{
+    apply_profile_choice(kVlanAccessControlPolicy, cmd);
+}
+
+void config_wlan_security_vlanid(std::string& cmd)
+{
+    auto p = security_gates(cmd, kVapGates);
+    if (!p)
+        return;
+    if (check_vlan_type(0, p->number) != 1) {
+        say("error: vlan-id can be set when dynamic vlan is disabled.");
+        return;
+    }
+    auto arg = profile_argument(cmd, kArg, kWords, false);
+    if (!arg)
+        return;
+    if (arg->find_first_not_of("0123456789") != std::string::npos) {
+        say("enter a valid value");
+        return;
+    }
+    if (parse_number(*arg, 1, 4094, " enter a valid value"))
+        write_and_save(p->key("vlanID"), *arg);  // stored as typed
+}
+
+void config_wlan_security_separation(std::string& cmd)
+{
+    auto p = security_gates(cmd, kVapGates);
+    if (!p)
+        return;
+    auto arg = shell::gettoken(cmd, kArg);
+    auto kv530 = is_kv530();
+    if (!kv530)
+        return;
+    if (!arg || arg->empty() || *arg == "?") {
+        say(*kv530 ? "options:\tdisable\tunicast\tmulticast\tenable" : "options:\tdisable\tenable");
+        return;
+    }
+    const std::span<const Choice> words = *kv530 ? std::span<const Choice>(kSeparationAll) : kSeparationOnOff;
+    if (auto code = parse_choice(*arg, words, "enter a valid option"))
+        write_and_save(p->key("clientSeparation"), *code);
+}
+
+void config_wlan_security_status(std::string& cmd)
+{
+    // Switching a profile on or off does not wait for it to be on.
+    auto c = profile_command(cmd, {.client_gate = true, .status_gate = false});
+    if (!c)
+        return;
+    if (c->profile.number == 8) {
+        // On that model the last profile cannot be switched by the operator.
+        auto kv530 = is_kv530();
+        if (!kv530)
+            return;
+        if (*kv530) {
+            say("This operation cannot be performed on this security-profile");
+            return;
+        }
+    }
+    if (auto code = parse_choice(c->text, kEnableDisable, "enter a valid option"))
+        write_and_save(c->profile.key("vapProfileStatus"), *code);
+}
+
+}  // namespace commands
