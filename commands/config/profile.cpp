@@ -17,6 +17,7 @@
 #include "command_table.h"
 #include "config/conventions.h"
 #include "config/security.h"
+#include "config/tuning.h"
 #include "device_root.h"
 #include "fd.h"
 #include "handlers.h"
@@ -149,35 +150,6 @@ std::optional<bool> is_kv530()
 
 }  // namespace
 
-std::string product_from_record(std::string_view record)
-{
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    while (!record.empty()) {
-        const std::size_t end = record.find('\n');
-        std::string_view line = record.substr(0, end);
-        record = end == std::string_view::npos ? std::string_view() : record.substr(end + 1);
-        std::string folded(line);
-        for (char& c : folded)
-            c = lower(c);
-        if (folded.find("productid") == std::string::npos)
-            continue;
-        // The third field, fields split at runs of blanks and tabs.
-        int field = 0;
-        std::size_t i = 0;
-        while (i < line.size()) {
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-                ++i;
-            const std::size_t start = i;
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
-                ++i;
-            if (i > start && ++field == 3)
-                return std::string(line.substr(start, std::min<std::size_t>(i - start, 5)));
-        }
-        return {};
-    }
-    return {};
-}
-
 std::optional<std::string> product_name()
 {
     auto record = read_record();
@@ -185,7 +157,7 @@ std::optional<std::string> product_name()
         say("Error in opening the file");
         return std::nullopt;
     }
-    return product_from_record(*record);
+    return product_identifier(*record);
 }
 
 // ---- handlers -------------------------------------------------------------------

@@ -119,11 +119,8 @@ void wep_keys_for_phrase(const WepFamily& family, std::string_view record, std::
 
 // ---- product ---------------------------------------------------------------------
 
-// The model as the separation and status commands compare it: at most the
-// first 5 characters of the third field of the first manufacturing-record
-// line that holds "productid" (in any case).
-std::string product_from_record(std::string_view record);
-// The device's model from its manufacturing record; nothing after printing
+// The device's model from its manufacturing record, as product_identifier()
+// (config/tuning.h) reads it; nothing after printing
 // "Error in opening the file" when the record could not be read.
 std::optional<std::string> product_name();
 

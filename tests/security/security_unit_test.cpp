@@ -1,6 +1,5 @@
 // The pure parts of the profile and bridge commands: which record a command
-// addresses, the model read from the manufacturing record, and the MAC
-// address checks and forms.
+// addresses, and the MAC address checks and forms.
 #include <gtest/gtest.h>
 
 #include "config/bridge.h"
@@ -42,25 +41,6 @@ TEST(Addressing, ProfileFromTokens)
     EXPECT_FALSE(bridge_record_of("config interface wlan 2.4GHz wireless-bridge security-profile 5 name x"));
     EXPECT_EQ(command_path("config interface wlan 2.4GHz security-profile 1 name a  b", 7),
               "config interface wlan 2.4GHz security-profile 1 name");
-}
-
-TEST(Model, ThirdFieldOfTheProductLine)
-{
-    struct Case {
-        const char* record;
-        const char* model;
-        const char* why;
-    } cases[] = {
-        {"serialno = X\nproductid = KV530\n", "KV530", "the line found among others"},
-        {"ProductID\t=\tKV530\n", "KV530", "any case, tabs separate"},
-        {"productid = KV5301\n", "KV530", "only five characters are compared"},
-        {"productid = KV53\n", "KV53", "a shorter name stays short"},
-        {"productid =\n", "", "no third field"},
-        {"serialno = KV530\n", "", "no product line"},
-        {"productid = LX2400\nproductid = KV530\n", "LX240", "the first product line counts"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(product_from_record(c.record), c.model) << c.why;
 }
 
 TEST(MacText, ChecksAndForms)
