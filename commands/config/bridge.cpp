@@ -56,7 +56,6 @@ struct BridgeChoice {
 };
 
 constexpr Choice kBridgeEncryptions[] = {{"none", "0"}, {"wep", "1"}, {"tkip", "2"}, {"aes", "4"}};
-constexpr Choice kKeyTypes[] = {{"64", "64"}, {"128", "128"}, {"152", "152"}};
 // Authentication words bring their encryption: open none, wpapsk tkip, wpa2psk aes.
 constexpr Choice kBridgeAuthentications[] = {{"open", "0"}, {"wpapsk", "2"}, {"wpa2psk", "4"}};
 
@@ -223,7 +222,7 @@ void config_wlan_repeater_security_authentication(std::string& cmd)
 
 void config_wlan_repeater_security_wepkeytype(std::string& cmd)
 {
-    static constexpr BridgeChoice row{kKeyTypes, "\t64\t128\t152", {}};
+    static constexpr BridgeChoice row{kWepKeyTypes, "\t64\t128\t152", {}};
     if (auto chosen = bridge_choice(cmd, row))
         wep_keys_for_type(kBridgeWep, chosen->first, chosen->second);
 }

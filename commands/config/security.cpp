@@ -9,7 +9,6 @@
 // that a station given the same pass phrase derives the same keys.
 #include "config/security.h"
 
-#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -59,8 +58,8 @@ struct Authentication {
     std::string_view word;
     std::string_view code;
     std::string_view encryption;
-    bool radius;       // needs a RADIUS server
-    bool client_only;  // also offered in client mode
+    bool radius;              // needs a RADIUS server
+    bool offered_to_station;  // also taken in client mode
 };
 constexpr Authentication kAuthentications[] = {
     {"open", "0", "0", false, true},
@@ -77,7 +76,6 @@ constexpr Authentication kAuthentications[] = {
 constexpr Choice kEncryptions[] = {
     {"none", "0"}, {"wep", "1"}, {"tkip", "2"}, {"aes", "4"}, {"tkipORaes", "6"},
 };
-constexpr Choice kKeyTypes[] = {{"64", "64"}, {"128", "128"}, {"152", "152"}};
 
 // Switching away from a RADIUS authentication while dynamic VLAN needs one is
 // refused, unless MAC authentication against the remote database carries it.
@@ -340,7 +338,7 @@ int wepkey_len_needed(int radio, int profile)
     if (!type)
         return -1;
     // (bits - 24) / 4 hexadecimal digits
-    for (const Choice& c : kKeyTypes)
+    for (const Choice& c : kWepKeyTypes)
         if (*type == c.code)
             return (checked_int(c.code) - 24) / 4;
     say("wepkeytype value is not set");
@@ -435,7 +433,7 @@ void config_wlan_security_authentication(std::string& cmd)
     }
     if (!auth->radius && !dynamic_vlan_allows(p.number))
         return;
-    if (client_mode() && !auth->client_only)
+    if (client_mode() && !auth->offered_to_station)
         return;  // not offered to a station: nothing to say
     if (auth->radius && !radius_configured())
         return;
@@ -472,7 +470,7 @@ void config_wlan_security_wepkeytype(std::string& cmd)
     auto c = profile_command(cmd, {.status_gate = !client_mode()}, false, "\t64\t128\t152");
     if (!c)
         return;
-    auto type = parse_choice(c->text, kKeyTypes, "enter a valid option");
+    auto type = parse_choice(c->text, kWepKeyTypes, "enter a valid option");
     if (!type || !mode_allows(c->profile) ||
         !encryption_allows(c->profile, "error: wepkeytype configuration not allowed for encryption-type none"))
         return;

@@ -12,7 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "config/conventions.h"
+
 namespace commands {
+
+// The WEP key types, as typed and as stored.
+inline constexpr Choice kWepKeyTypes[] = {{"64", "64"}, {"128", "128"}, {"152", "152"}};
 
 // ---- addressing --------------------------------------------------------------
 
