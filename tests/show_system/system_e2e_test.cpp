@@ -278,9 +278,11 @@ TEST(ShowConfiguration, AfterSettings)
 TEST(ShowLog, TerminalAndFile)
 {
     Device d;
+    // The log as it stands once the shell has run (the daemon's start is in it).
+    const std::string out = d.one("show log");
     const std::string log = d.root().read("var/log/messages");
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(d.one("show log"), log);
+    EXPECT_EQ(out, log);
     EXPECT_EQ(d.one("show log > " + d.root().file("tmp/log.txt")), "");
     EXPECT_EQ(d.root().read("tmp/log.txt"), log);
 }
@@ -300,6 +302,38 @@ TEST(ClientMode, ServiceSectionsAndLogAreSilent)
     EXPECT_EQ(out.substr(0, client_system.size()), client_system);
     for (const char* section : {"\nradius \n", "\nvlan \n", "\ndhcp-server \n", "\nsnmp\n"})
         EXPECT_EQ(out.find(section), std::string::npos) << section;
+}
+
+}  // namespace
+
+namespace {
+
+// No daemon: each display prints the store's failure in its own form (a
+// transport failure has no error number: the name of number 0) and stops,
+// or leaves its values empty.
+TEST(DaemonAbsent, EachDisplayReportsInItsOwnForm)
+{
+    const std::string name = "YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE";
+    struct Case {
+        const char* line;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"show system", "error: " + name + " \n"},
+        {"show time", "error: " + name + " \n"},
+        {"show interface wlan 2.4GHz knownaplist", "error " + name + "\n"},
+        {"show interface wlan 2.4GHz unknownaplist", "error " + name + "\n"},
+        {"show interface wlan 2.4GHz trusted-stationlist", "error " + name + "\n"},
+        {"show interface wlan 2.4GHz stationlist", "error " + name + "\n"},
+        {"show interface eth statistics",
+         "Rxpkt         Txpkt         Rxbytes       Txbytes       \n" + std::string(56, ' ') + "\n"},
+    };
+    Device d;
+    d.daemon().stop();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(d.one(c.line), c.out);
+    }
 }
 
 }  // namespace
