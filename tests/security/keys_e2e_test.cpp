@@ -229,3 +229,27 @@ TEST(SecurityKeys, PreSharedKeyIsSealedInEntityForm)
     EXPECT_EQ(d.run(kStation + "presharedkey station secret\n"), "");
     EXPECT_EQ(d.secret(kSta + "presharedKey"), "station&nbsp;secret");
 }
+
+TEST(SecurityKeys, StationKeysInClientMode)
+{
+    Device d;
+    d.put({{kWlan + "apMode", "5"}, {kSta + "encryption", "1"}, {kVap0 + "vapProfileStatus", "0"}});
+    // The station's key type does not wait for security profile 1; its pass
+    // phrase does.
+    EXPECT_EQ(d.run(kStation + "wep-pass-phrase uplink\n"),
+              "error: enable security-profile status before configuring parameter\n");
+    d.put({{kVap0 + "vapProfileStatus", "1"}});
+    EXPECT_EQ(d.run(kStation + "wep-pass-phrase uplink\n"), "");
+    d.put({{kVap0 + "vapProfileStatus", "0"}});
+    EXPECT_EQ(d.run(kStation + "wepkeytype 128\n"), "");
+    EXPECT_EQ(d.get(kSta + "wepKeyType"), "128");
+    EXPECT_EQ(d.secret(kSta + "wepPassPhrase"), "uplink");
+    const auto keys = wepkey::wepkeygen("128", "uplink");
+    ASSERT_TRUE(keys);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(d.secret(kSta + "wepKey" + std::to_string(k)), (*keys)[0]) << k;
+    EXPECT_EQ(d.get(kVap0 + "wepKeyType"), "64");
+    // Typed keys are checked against the station's own key type.
+    d.put({{kVap0 + "vapProfileStatus", "1"}});
+    EXPECT_EQ(d.run(kStation + "key1 0123456789\n"), "string should be 26 characters\n");
+}
