@@ -61,7 +61,7 @@ std::string mac_with_colons(std::string mac, bool capitals)
 namespace {
 
 // Starts `argv` with its standard output on `out_fd`; -1 when it cannot run.
-pid_t spawn_to(const std::vector<std::string>& argv, int out_fd, int close_fd = -1)
+pid_t spawn_to(const std::vector<std::string>& argv, int out_fd)
 {
     std::vector<char*> args;
     for (const std::string& a : argv)
@@ -71,8 +71,6 @@ pid_t spawn_to(const std::vector<std::string>& argv, int out_fd, int close_fd = 
     posix_spawn_file_actions_init(&fa);
     if (out_fd != STDOUT_FILENO)
         posix_spawn_file_actions_adddup2(&fa, out_fd, STDOUT_FILENO);
-    if (close_fd >= 0)
-        posix_spawn_file_actions_addclose(&fa, close_fd);
     pid_t pid = -1;
     std::fflush(stdout);
     if (::posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) != 0)
@@ -97,7 +95,9 @@ std::string first_line_of(const std::string& program)
         std::perror("pipe");
         return {};
     }
-    const pid_t pid = spawn_to({program}, fds[1], fds[0]);
+    // Both ends close on exec; the child's copy of the write end is its
+    // standard output, which does not.
+    const pid_t pid = spawn_to({program}, fds[1]);
     ::close(fds[1]);
     std::string line;
     char c;
