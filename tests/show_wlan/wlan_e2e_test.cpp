@@ -69,6 +69,7 @@ public:
     }
 
     const TempRoot& root() const { return root_; }
+    void stop_daemon() { daemon_.reset(); }
 
 private:
     TempRoot root_;
@@ -382,6 +383,18 @@ TEST(WlanListing, FileAndPipeForms)
     const std::string reason = out.substr(0, out.size() - listing.size());
     EXPECT_EQ(out.substr(reason.size()), listing);
     EXPECT_EQ(reason.find('\n'), reason.size() - 1) << reason;
+}
+
+TEST(WlanListing, WithoutTheDaemonTheListingStopsAtItsHeading)
+{
+    Device d;
+    d.stop_daemon();
+    const std::string out = d.run(kShow + " > /tmp/wlan.txt\n" + kShow + "\n");
+    // Each run names the failure and the shell goes on to the next line.
+    EXPECT_NE(out.find("error: YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE \n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("security-profile"), std::string::npos) << out;
+    EXPECT_EQ(d.root().read("tmp/wlan.txt"), "\ninterface wlan 2.4GHz\n");
+    EXPECT_NE(out.find("\ninterface wlan 2.4GHz\nerror: "), std::string::npos) << out;
 }
 
 // ---- the WMM commands --------------------------------------------------------
