@@ -127,7 +127,14 @@ bool install_utilities(const std::string& root)
     const std::pair<const char*, const char*> tools[] = {{"db_enc", "/usr/local/bin/db_enc"},
                                                          {"printmd", "/usr/local/bin/printmd"},
                                                          {"date_sh", "/usr/local/bin/date.sh"},
-                                                         {"reboot", "/sbin/reboot"}};
+                                                         {"reboot", "/sbin/reboot"},
+                                                         {"maintenance", "/usr/local/bin/ftpput"},
+                                                         {"maintenance", "/usr/local/bin/ftpget"},
+                                                         {"maintenance", "/usr/local/bin/verify-config.sh"},
+                                                         {"maintenance", "/usr/local/bin/restore-configuration"},
+                                                         {"maintenance", "/usr/local/bin/firmware-upgrade-wget"},
+                                                         {"maintenance", "/usr/local/bin/firmware-upgrade-tftp"},
+                                                         {"maintenance", "/usr/local/bin/firmware-upgrade-ftp"}};
     for (const auto& [name, dest] : tools) {
         const fs::path from = here / name;
         if (!fs::exists(from)) {
@@ -155,7 +162,8 @@ int main(int argc, char** argv)
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
     for (const char* sub :
-         {"/etc", "/var/log", "/var/run", "/tmp", "/dev", "/sbin", "/usr/local/bin", "/home/cli/menu"})
+         {"/etc", "/var/log", "/var/run", "/tmp", "/dev", "/sbin", "/usr/local/bin", "/home/cli/menu",
+          "/srv/ftp", "/srv/http", "/srv/tftp"})  // the stand-in remote hosts
         if (!make_dirs(root + sub))
             return 1;
     if (!write_identity(root) || !write_config(root)) {
