@@ -266,7 +266,10 @@ static_assert(kList[0].key == "system:basicSettings:apName" && kList[kFilled - 1
 
 }  // namespace
 
-std::span<const DatabaseEntry> databaseList() { return kList; }
+std::span<const DatabaseEntry> databaseList()
+{
+    return kList;
+}
 
 std::optional<std::string_view> display_word(std::string_view key)
 {

@@ -9,10 +9,10 @@
 #include <cstdio>
 
 #include "config/conventions.h"
+#include "shell.h"
 #include "show/displays.h"
 #include "show/wlan_rows.h"
 #include "show/wlan_show.h"
-#include "shell.h"
 #include "tokens.h"
 
 namespace commands {
@@ -40,9 +40,9 @@ struct RowDef {
 constexpr Code kDisableWords[] = {{"0", "disable"}, {"1", "enable"}};
 constexpr Code kDynamicVlan[] = {{"0", "disable"}, {"1", "optional"}, {"2", "required"}};
 constexpr Code kSeparation[] = {{"0", "disable"}, {"1", "unicast"}, {"2", "multicast"}, {"3", "enable"}};
-constexpr Code kAuthentication[] = {{"0", "open"},      {"1", "shared"},   {"2", "802dot1x"},
-                                    {"4", "wpa"},       {"8", "wpa2"},     {"12", "wpaORwpa2"},
-                                    {"16", "wpapsk"},   {"32", "wpa2psk"}, {"48", "wpapskORwpa2psk"}};
+constexpr Code kAuthentication[] = {{"0", "open"},    {"1", "shared"},   {"2", "802dot1x"},
+                                    {"4", "wpa"},     {"8", "wpa2"},     {"12", "wpaORwpa2"},
+                                    {"16", "wpapsk"}, {"32", "wpa2psk"}, {"48", "wpapskORwpa2psk"}};
 constexpr Code kWepKeyType[] = {{"64", "64"}, {"128", "128"}, {"152", "152"}};
 constexpr Code kBridgeStatus[] = {{"1", "enable"}};
 constexpr Code kBridgeAuthentication[] = {{"0", "open"}, {"1", "wep"}, {"2", "wpapsk"}, {"4", "wpa2psk"}};
@@ -86,7 +86,10 @@ constexpr ProfileRows kStationRows = [] {
 }();
 
 // Rows a station block leaves out: status, name and security-separation.
-constexpr bool station_skips(std::size_t row) { return row == 0 || row == 7 || row == 8; }
+constexpr bool station_skips(std::size_t row)
+{
+    return row == 0 || row == 7 || row == 8;
+}
 
 constexpr std::array<RowDef, kBridgeRows> kBridgeRowDefs = {{
     {"status", Shown::codes, kBridgeStatus},
@@ -101,7 +104,10 @@ constexpr std::array<RowDef, kBridgeRows> kBridgeRowDefs = {{
     {"", Shown::none},
 }};
 
-constexpr bool masked(Shown s) { return s == Shown::phrase || s == Shown::key; }
+constexpr bool masked(Shown s)
+{
+    return s == Shown::phrase || s == Shown::key;
+}
 
 // The text a row shows for a stored value (escaped as on the wire), cut to
 // the row's width.

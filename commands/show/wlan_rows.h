@@ -44,7 +44,10 @@ struct Entry {
 std::optional<std::vector<Entry>> list_entries(std::string_view record, std::string& err);
 
 // Writes text as it is (no format interpretation).
-inline void put(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
+inline void put(std::FILE* out, std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), out);
+}
 
 // One asterisk per character: a secret shows only its length.
 inline void put_stars(std::FILE* out, std::size_t count)

@@ -17,10 +17,10 @@
 #include "config/conventions.h"
 #include "device_root.h"
 #include "handlers.h"
+#include "shell.h"
 #include "show/displays.h"
 #include "show/wlan_rows.h"
 #include "show/wlan_show.h"
-#include "shell.h"
 #include "tokens.h"
 
 namespace commands {
@@ -153,19 +153,20 @@ constexpr unsigned kAnyMode = 0, k11b = 1, k11bg = 2, k11ng = 4;
 
 struct WlanRow {
     std::string_view name;
-    std::string_view fragment;     // what the row's key contains
-    std::span<const Code> codes;   // stored code -> shown word
-    bool others_as_stored;         // a code the table lacks is shown as stored
-    unsigned modes;                // kAnyMode: always shown
+    std::string_view fragment;    // what the row's key contains
+    std::span<const Code> codes;  // stored code -> shown word
+    bool others_as_stored;        // a code the table lacks is shown as stored
+    unsigned modes;               // kAnyMode: always shown
 };
 
 constexpr Code kOperateMode[] = {{"0", "11b"}, {"1", "11bg"}, {"2", "11ng"}};
-constexpr Code kApMode[] = {{"0", "ap"}, {"1", "p2p"}, {"2", "p2p-ap"}, {"3", "p2mp-ap"}, {"4", "p2mp"}, {"5", "client"}};
+constexpr Code kApMode[] = {{"0", "ap"},      {"1", "p2p"},  {"2", "p2p-ap"},
+                            {"3", "p2mp-ap"}, {"4", "p2mp"}, {"5", "client"}};
 constexpr Code kPower[] = {{"0", "full"}, {"1", "half"}, {"2", "quarter"}, {"3", "eighth"}, {"4", "minimum"}};
 constexpr Code kChannel[] = {{"0", "Auto"}};
-constexpr Code kRate[] = {{"0", "best"},     {"2", "1Mbps"},   {"4", "2Mbps"},   {"11", "5.5Mbps"}, {"12", "6Mbps"},
-                          {"18", "9Mbps"},   {"22", "11Mbps"}, {"24", "12Mbps"}, {"36", "18Mbps"},  {"48", "24Mbps"},
-                          {"72", "36Mbps"},  {"90", "45Mbps"}, {"96", "48Mbps"}, {"108", "54Mbps"}};
+constexpr Code kRate[] = {{"0", "best"},    {"2", "1Mbps"},   {"4", "2Mbps"},   {"11", "5.5Mbps"}, {"12", "6Mbps"},
+                          {"18", "9Mbps"},  {"22", "11Mbps"}, {"24", "12Mbps"}, {"36", "18Mbps"},  {"48", "24Mbps"},
+                          {"72", "36Mbps"}, {"90", "45Mbps"}, {"96", "48Mbps"}, {"108", "54Mbps"}};
 constexpr Code kMcs[] = {{"99", "best"}};
 constexpr Code kGuard[] = {{"0", "auto"}, {"400", "short"}, {"800", "long"}};
 constexpr Code kWidth[] = {{"0", "20Mhz"}, {"1", "40Mhz"}, {"2", "dynamic"}};
@@ -213,12 +214,30 @@ constexpr std::size_t kValueMax = 24;
 // winning: a fragment that is part of another ("channel" of "channelWidth",
 // "ampdu" of "ampduAggrLength", "rogueApDetection" of its policy) comes after
 // it.
-constexpr std::string_view kMatchOrder[] = {
-    "operateMode",   "radioStatus",      "txPower",      "rogueApDetectionPolicy", "rogueApDetection",
-    "clientSeparation", "maxWirelessClients", "accessControlMode", "dataRate", "preambleType",
-    "11dSupport",    "rifsTransmission", "channelWidth", "guardInterval", "ampduAggrLength",
-    "mcsRate",       "ampdu",            "channel",      "beaconInterval", "fragLength",
-    "rtsThreshold",  "dtimInterval",     "apMode",       "antenna"};
+constexpr std::string_view kMatchOrder[] = {"operateMode",
+                                            "radioStatus",
+                                            "txPower",
+                                            "rogueApDetectionPolicy",
+                                            "rogueApDetection",
+                                            "clientSeparation",
+                                            "maxWirelessClients",
+                                            "accessControlMode",
+                                            "dataRate",
+                                            "preambleType",
+                                            "11dSupport",
+                                            "rifsTransmission",
+                                            "channelWidth",
+                                            "guardInterval",
+                                            "ampduAggrLength",
+                                            "mcsRate",
+                                            "ampdu",
+                                            "channel",
+                                            "beaconInterval",
+                                            "fragLength",
+                                            "rtsThreshold",
+                                            "dtimInterval",
+                                            "apMode",
+                                            "antenna"};
 static_assert(std::size(kMatchOrder) == kRowCount);
 
 constexpr std::size_t row_of(std::string_view fragment)
@@ -412,7 +431,10 @@ void show_wlan_info(const std::string& cmd, std::FILE* out)
     o.finish();
 }
 
-void show_wlan(std::string& cmd) { show_wlan_info(cmd, nullptr); }
+void show_wlan(std::string& cmd)
+{
+    show_wlan_info(cmd, nullptr);
+}
 
 void show_wlan_wmm_ap(std::string& cmd)
 {
@@ -453,13 +475,12 @@ void show_current_wlan_setting(const std::string&, std::FILE* out)
     const auto ap_mode = read_token(radio_key(0, "apMode"));
     if (!ap_mode)
         return;
-    static constexpr Code kApModeText[] = {
-        {"0", "access point(ap)"},
-        {"1", "point to point(p2p)"},
-        {"2", "point to point with client association(p2p-ap)"},
-        {"3", "point to multi point with wireless client association(p2mp-ap)"},
-        {"4", "point to multi point(p2mp)"},
-        {"5", "client(station)"}};
+    static constexpr Code kApModeText[] = {{"0", "access point(ap)"},
+                                           {"1", "point to point(p2p)"},
+                                           {"2", "point to point with client association(p2p-ap)"},
+                                           {"3", "point to multi point with wireless client association(p2mp-ap)"},
+                                           {"4", "point to multi point(p2mp)"},
+                                           {"5", "client(station)"}};
     std::fprintf(out, "\taccess-point-mode  %s\n", std::string(wlan::word_of(*ap_mode, kApModeText)).c_str());
     const auto channel = read_token("system:monitor:currentChannel:wlan0");
     if (!channel)
@@ -475,7 +496,8 @@ void show_current_wlan_setting(const std::string&, std::FILE* out)
     // "modrate" is the system's own spelling here.
     static constexpr Code kPolicyText[] = {{"1", "aggressive"}, {"5", "modrate"}, {"10", "mild"}};
     if (!policy->empty())
-        std::fprintf(out, "\trogue-ap-detection-policy  %s\n", std::string(wlan::word_of(*policy, kPolicyText)).c_str());
+        std::fprintf(out, "\trogue-ap-detection-policy  %s\n",
+                     std::string(wlan::word_of(*policy, kPolicyText)).c_str());
 }
 
 }  // namespace commands

@@ -83,27 +83,36 @@ TEST_F(SmallDisplays, CurrentSettingsInWords)
     } cases[] = {
         {"factory", {}, "11ng", "access point(ap)", "disable", "mild"},
         {"code 3 is p2mp-ap, the policy 5 keeps its own spelling",
-         {{kW + "operateMode", "1"}, {kW + "apMode", "3"}, {kW + "rogueApDetection", "1"},
+         {{kW + "operateMode", "1"},
+          {kW + "apMode", "3"},
+          {kW + "rogueApDetection", "1"},
           {kW + "rogueApDetectionPolicy", "5"}},
-         "11bg", "point to multi point with wireless client association(p2mp-ap)", "enable", "modrate"},
-        {"code 4 is p2mp", {{kW + "operateMode", "0"}, {kW + "apMode", "4"}, {kW + "rogueApDetectionPolicy", "1"}},
-         "11b", "point to multi point(p2mp)", "disable", "aggressive"},
+         "11bg",
+         "point to multi point with wireless client association(p2mp-ap)",
+         "enable",
+         "modrate"},
+        {"code 4 is p2mp",
+         {{kW + "operateMode", "0"}, {kW + "apMode", "4"}, {kW + "rogueApDetectionPolicy", "1"}},
+         "11b",
+         "point to multi point(p2mp)",
+         "disable",
+         "aggressive"},
         {"client", {{kW + "apMode", "5"}}, "11ng", "client(station)", "disable", "mild"},
         {"p2p-ap", {{kW + "apMode", "2"}}, "11ng", "point to point with client association(p2p-ap)", "disable", "mild"},
         {"p2p", {{kW + "apMode", "1"}}, "11ng", "point to point(p2p)", "disable", "mild"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        put({{kW + "operateMode", "2"}, {kW + "apMode", "0"}, {kW + "rogueApDetection", "0"},
+        put({{kW + "operateMode", "2"},
+             {kW + "apMode", "0"},
+             {kW + "rogueApDetection", "0"},
              {kW + "rogueApDetectionPolicy", "10"}});
         if (!c.setup.empty())
             put(c.setup);
-        EXPECT_EQ(current_settings(), "\ncurrent wireless settings for 802." + c.mode +
-                                          "\n\taccess-point-mode  " + c.ap_mode +
-                                          "\n\tcurrent-channel/frequency  " +
-                                          get("system:monitor:currentChannel:wlan0") +
-                                          "\n\trogue-ap-detection  " + c.rogue +
-                                          "\n\trogue-ap-detection-policy  " + c.policy + "\n");
+        EXPECT_EQ(current_settings(), "\ncurrent wireless settings for 802." + c.mode + "\n\taccess-point-mode  " +
+                                          c.ap_mode + "\n\tcurrent-channel/frequency  " +
+                                          get("system:monitor:currentChannel:wlan0") + "\n\trogue-ap-detection  " +
+                                          c.rogue + "\n\trogue-ap-detection-policy  " + c.policy + "\n");
     }
     put({{kW + "radioStatus", "0"}});
     EXPECT_EQ(current_settings(), "");

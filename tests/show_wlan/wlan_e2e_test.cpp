@@ -77,41 +77,45 @@ private:
     dbcom::HandlePtr h_;
 };
 
-std::string stars(std::size_t n) { return std::string(n, '*'); }
+std::string stars(std::size_t n)
+{
+    return std::string(n, '*');
+}
 
 // ---- expected texts, written from the display's definition ------------------
 
-const std::string kFactoryRadioRows =
-    "\tmode 11ng\n"
-    "\tradio enabled\n"
-    "\tapmode ap\n"
-    "\tpower full\n"
-    "\tchannel Auto\n"
-    "\tbeacon-interval 100\n"
-    "\tfragmentation-length 2346\n"
-    "\trts-threshold 2347\n"
-    "\tdtim-interval 1\n"
-    "\tampdu enabled\n"
-    "\taggregation-length 65535\n"
-    "\tmcsrate best\n"
-    "\tguardinterval auto\n"
-    "\tchannelwidth 20Mhz\n"
-    "\trogue-ap-detection disabled\n"
-    "\trogue-ap-detection-policy mild\n"
-    "\tmacacl-database disabled\n"
-    "\ttrusted-mac-address-list:\t\t no mac address added\n"
-    "\tpreamble auto\n"
-    "\trifs-transmission disabled\n"
-    "\tclient-isolation disabled\n"
-    "\tmax-wireless-clients 64\n"
-    "\t802.11d enabled\n"
-    "\tantenna internal\n";
+const std::string kFactoryRadioRows = "\tmode 11ng\n"
+                                      "\tradio enabled\n"
+                                      "\tapmode ap\n"
+                                      "\tpower full\n"
+                                      "\tchannel Auto\n"
+                                      "\tbeacon-interval 100\n"
+                                      "\tfragmentation-length 2346\n"
+                                      "\trts-threshold 2347\n"
+                                      "\tdtim-interval 1\n"
+                                      "\tampdu enabled\n"
+                                      "\taggregation-length 65535\n"
+                                      "\tmcsrate best\n"
+                                      "\tguardinterval auto\n"
+                                      "\tchannelwidth 20Mhz\n"
+                                      "\trogue-ap-detection disabled\n"
+                                      "\trogue-ap-detection-policy mild\n"
+                                      "\tmacacl-database disabled\n"
+                                      "\ttrusted-mac-address-list:\t\t no mac address added\n"
+                                      "\tpreamble auto\n"
+                                      "\trifs-transmission disabled\n"
+                                      "\tclient-isolation disabled\n"
+                                      "\tmax-wireless-clients 64\n"
+                                      "\t802.11d enabled\n"
+                                      "\tantenna internal\n";
 
 std::string factory_profile1(const std::string& ssid)
 {
     return "\n\tsecurity-profile 1\n"
            "\t\tstatus enabled\n"
-           "\t\tssid " + ssid + "\n"
+           "\t\tssid " +
+           ssid +
+           "\n"
            "\t\thide-network-name disabled\n"
            "\t\tvlan-id 1\n"
            "\t\tdynamic-vlan disable\n"
@@ -121,7 +125,9 @@ std::string factory_profile1(const std::string& ssid)
            "\t\tsecurity-separation disable\n"
            "\t\tauthentication wpa2psk\n"
            "\t\tencryption aes\n"
-           "\t\tpresharedkey " + stars(16) + "\n"
+           "\t\tpresharedkey " +
+           stars(16) +
+           "\n"
            "\t\tkeyno 1\n"
            "\t\twepkeytype 64\n"
            "\t\twep-pass-phrase \n"
@@ -132,19 +138,20 @@ std::string factory_profile1(const std::string& ssid)
            "\n";
 }
 
-std::string disabled_profile(int n) { return "\n\tsecurity-profile " + std::to_string(n) + "\n\t\tNot enabled\n"; }
+std::string disabled_profile(int n)
+{
+    return "\n\tsecurity-profile " + std::to_string(n) + "\n\t\tNot enabled\n";
+}
 
 const std::string kWmmStatus = "\n\twmm\n\t\twmm-status\t\tenable\n\t\twmm-powersave\t\tdisable\n";
-const std::string kFactoryWmmAp =
-    "\t\tap-data0-best-effort \t3 \t15 \t63 \t0 \n"
-    "\t\tap-data1-background \t7 \t15 \t1023 \t0 \n"
-    "\t\tap-data2-video\t \t1 \t7 \t15 \t3008 \n"
-    "\t\tap-data3-voice\t \t1 \t3 \t7 \t1504 \n";
-const std::string kFactoryWmmStation =
-    "\t\tsta-data0-best-effort \t3 \t15 \t1023 \t0 \n"
-    "\t\tsta-data1-background \t7 \t15 \t1023 \t0 \n"
-    "\t\tsta-data2-video\t \t2 \t7 \t15 \t3008 \n"
-    "\t\tsta-data3-voice\t \t2 \t3 \t7 \t1504 \n";
+const std::string kFactoryWmmAp = "\t\tap-data0-best-effort \t3 \t15 \t63 \t0 \n"
+                                  "\t\tap-data1-background \t7 \t15 \t1023 \t0 \n"
+                                  "\t\tap-data2-video\t \t1 \t7 \t15 \t3008 \n"
+                                  "\t\tap-data3-voice\t \t1 \t3 \t7 \t1504 \n";
+const std::string kFactoryWmmStation = "\t\tsta-data0-best-effort \t3 \t15 \t1023 \t0 \n"
+                                       "\t\tsta-data1-background \t7 \t15 \t1023 \t0 \n"
+                                       "\t\tsta-data2-video\t \t2 \t7 \t15 \t3008 \n"
+                                       "\t\tsta-data3-voice\t \t2 \t3 \t7 \t1504 \n";
 
 std::string disabled_bridges()
 {
@@ -188,10 +195,18 @@ TEST(WlanListing, RadioRowsFollowTheStoredCodesAndTheMode)
         std::string rows;
     } cases[] = {
         {"11bg shows the rate and hides the 11n rows; remote access control has no trusted list",
-         {{kW + "operateMode", "1"}, {kW + "dataRate", "108"}, {kW + "channel", "6"}, {kW + "txPower", "3"},
-          {kW + "preambleType", "1"}, {kW + "rogueApDetection", "1"}, {kW + "rogueApDetectionPolicy", "5"},
-          {"system:info802dot1x:authinfo:priRadIpAddr", "192.168.0.5"}, {kW + "accessControlMode", "2"},
-          {kW + "clientSeparation", "1"}, {kW + "11dSupport", "0"}, {kW + "antenna", "1"},
+         {{kW + "operateMode", "1"},
+          {kW + "dataRate", "108"},
+          {kW + "channel", "6"},
+          {kW + "txPower", "3"},
+          {kW + "preambleType", "1"},
+          {kW + "rogueApDetection", "1"},
+          {kW + "rogueApDetectionPolicy", "5"},
+          {"system:info802dot1x:authinfo:priRadIpAddr", "192.168.0.5"},
+          {kW + "accessControlMode", "2"},
+          {kW + "clientSeparation", "1"},
+          {kW + "11dSupport", "0"},
+          {kW + "antenna", "1"},
           {kW + "maxWirelessClients", "12"}},
          "\tmode 11bg\n\tradio enabled\n\tapmode ap\n\tpower eighth\n\tchannel 6\n\tbeacon-interval 100\n"
          "\tfragmentation-length 2346\n\trts-threshold 2347\n\tdtim-interval 1\n\trate 54Mbps\n"
@@ -199,11 +214,21 @@ TEST(WlanListing, RadioRowsFollowTheStoredCodesAndTheMode)
          "\tpreamble long\n\tclient-isolation unicast\n\tmax-wireless-clients 12\n\t802.11d disabled\n"
          "\tantenna external\n"},
         {"11ng rows from their own keys, never from a key that contains the row's fragment; local list",
-         {{kW + "ampdu", "0"}, {kW + "ampduAggrLength", "32000"}, {kW + "mcsRate", "7"},
-          {kW + "guardInterval", "400"}, {kW + "channelWidth", "1"}, {kW + "rifsTransmission", "1"},
-          {kW + "rogueApDetectionPolicy", "1"}, {kW + "clientSeparation", "3"}, {kW + "txPower", "4"},
-          {kW + "accessControlMode", "1"}, {kAcl + "00-1A-2B-4D-5E-6F", "1"}, {kAcl + "02-00-00-00-00-01", "1"},
-          {kW + "radioStatus", "0"}, {kW + "beaconInterval", "250"}, {kW + "dtimInterval", "3"}},
+         {{kW + "ampdu", "0"},
+          {kW + "ampduAggrLength", "32000"},
+          {kW + "mcsRate", "7"},
+          {kW + "guardInterval", "400"},
+          {kW + "channelWidth", "1"},
+          {kW + "rifsTransmission", "1"},
+          {kW + "rogueApDetectionPolicy", "1"},
+          {kW + "clientSeparation", "3"},
+          {kW + "txPower", "4"},
+          {kW + "accessControlMode", "1"},
+          {kAcl + "00-1A-2B-4D-5E-6F", "1"},
+          {kAcl + "02-00-00-00-00-01", "1"},
+          {kW + "radioStatus", "0"},
+          {kW + "beaconInterval", "250"},
+          {kW + "dtimInterval", "3"}},
          "\tmode 11ng\n\tradio disabled\n\tapmode ap\n\tpower minimum\n\tchannel Auto\n\tbeacon-interval 250\n"
          "\tfragmentation-length 2346\n\trts-threshold 2347\n\tdtim-interval 3\n\tampdu disabled\n"
          "\taggregation-length 32000\n\tmcsrate 7\n\tguardinterval short\n\tchannelwidth 40Mhz\n"
@@ -266,29 +291,37 @@ TEST(WlanListing, SecurityProfilesShowWordsAndMaskSecrets)
               "\t\tsecurity-separation multicast\n"
               "\t\tauthentication wpapsk\n"
               "\t\tencryption tkip\n"
-              "\t\tpresharedkey " + stars(12) + "\n"
-              "\t\tkeyno 1\n"
-              "\t\twepkeytype 64\n"
-              "\t\twep-pass-phrase \n\t\tkey1 \n\t\tkey2 \n\t\tkey3 \n\t\tkey4 \n"
-              "\n"
-              "\n\tsecurity-profile 3\n"
-              "\t\tstatus enabled\n"
-              "\t\tssid Lumbrix-3\n"
-              "\t\thide-network-name disabled\n"
-              "\t\tvlan-id 1\n"
-              "\t\tdynamic-vlan required\n"
-              "\t\tvlan-access-control disable\n"
-              "\t\tvlan-access-control-policy enable\n"
-              "\t\tname profile3\n"
-              "\t\tsecurity-separation disable\n"
-              "\t\tauthentication 802dot1x\n"
-              "\t\tencryption wep\n"
-              "\t\tpresharedkey " + stars(16) + "\n"
-              "\t\tkeyno 3\n"
-              "\t\twepkeytype 128\n"
-              "\t\twep-pass-phrase " + stars(11) + "\n"
-              "\t\tkey1 \n\t\tkey2 \n\t\tkey3 " + stars(26) + "\n\t\tkey4 \n"
-              "\n");
+              "\t\tpresharedkey " +
+                  stars(12) +
+                  "\n"
+                  "\t\tkeyno 1\n"
+                  "\t\twepkeytype 64\n"
+                  "\t\twep-pass-phrase \n\t\tkey1 \n\t\tkey2 \n\t\tkey3 \n\t\tkey4 \n"
+                  "\n"
+                  "\n\tsecurity-profile 3\n"
+                  "\t\tstatus enabled\n"
+                  "\t\tssid Lumbrix-3\n"
+                  "\t\thide-network-name disabled\n"
+                  "\t\tvlan-id 1\n"
+                  "\t\tdynamic-vlan required\n"
+                  "\t\tvlan-access-control disable\n"
+                  "\t\tvlan-access-control-policy enable\n"
+                  "\t\tname profile3\n"
+                  "\t\tsecurity-separation disable\n"
+                  "\t\tauthentication 802dot1x\n"
+                  "\t\tencryption wep\n"
+                  "\t\tpresharedkey " +
+                  stars(16) +
+                  "\n"
+                  "\t\tkeyno 3\n"
+                  "\t\twepkeytype 128\n"
+                  "\t\twep-pass-phrase " +
+                  stars(11) +
+                  "\n"
+                  "\t\tkey1 \n\t\tkey2 \n\t\tkey3 " +
+                  stars(26) +
+                  "\n\t\tkey4 \n"
+                  "\n");
     for (const std::string& secret : {psk, wep, std::string("sesame")})
         EXPECT_EQ(out.find(secret), std::string::npos) << secret;
 }
@@ -304,7 +337,8 @@ TEST(WlanListing, BridgeBlocksShowOnlyOutsideThePlainApMode)
         {"p2p-ap shows the bridge's words: 2 is wpapsk here, 64 is hex64", "2",
          "\t\t\tstatus enable\n\t\t\tname uplink to hall\n\t\t\tremote-mac 00-11-22-33-44-55\n"
          "\t\t\tauthentication wpapsk\n\t\t\tencryption tkip\n\t\t\twepkeytype hex64\n"
-         "\t\t\tpresharedkey " + stars(10) + "\n\t\t\twepkey \n\t\t\twep-pass-phrase \n\t\t\t \n"},
+         "\t\t\tpresharedkey " +
+             stars(10) + "\n\t\t\twepkey \n\t\t\twep-pass-phrase \n\t\t\t \n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -334,22 +368,24 @@ TEST(WlanListing, ClientModeShowsTheStationProfileAlone)
            {kSta + "presharedKey", d.sealed("client-key")}});
     std::string rows = kFactoryRadioRows;
     rows.replace(rows.find("apmode ap"), 9, "apmode client");
-    EXPECT_EQ(d.run(kShow + "\n"),
-              "\ninterface wlan 2.4GHz\n" + rows +
-                  "\n\tstation-profile 1\n"
-                  "\t\tssid home ap\n"
-                  "\t\tmacclone enabled\n"
-                  "\t\tmacclone-address 00:1A:2B:4D:5E:6F\n"
-                  "\t\tdynamic-vlan \n"
-                  "\t\tvlan-access-control \n"
-                  "\t\tvlan-access-control-policy \n"
-                  "\t\tauthentication wpa2psk\n"
-                  "\t\tencryption aes\n"
-                  "\t\tpresharedkey " + stars(10) + "\n"
-                  "\t\tkeyno 1\n"
-                  "\t\twepkeytype 64\n"
-                  "\t\twep-pass-phrase \n\t\tkey1 \n\t\tkey2 \n\t\tkey3 \n\t\tkey4 \n"
-                  "\n" + kWmmStatus + "\n\n");
+    EXPECT_EQ(d.run(kShow + "\n"), "\ninterface wlan 2.4GHz\n" + rows +
+                                       "\n\tstation-profile 1\n"
+                                       "\t\tssid home ap\n"
+                                       "\t\tmacclone enabled\n"
+                                       "\t\tmacclone-address 00:1A:2B:4D:5E:6F\n"
+                                       "\t\tdynamic-vlan \n"
+                                       "\t\tvlan-access-control \n"
+                                       "\t\tvlan-access-control-policy \n"
+                                       "\t\tauthentication wpa2psk\n"
+                                       "\t\tencryption aes\n"
+                                       "\t\tpresharedkey " +
+                                       stars(10) +
+                                       "\n"
+                                       "\t\tkeyno 1\n"
+                                       "\t\twepkeytype 64\n"
+                                       "\t\twep-pass-phrase \n\t\tkey1 \n\t\tkey2 \n\t\tkey3 \n\t\tkey4 \n"
+                                       "\n" +
+                                       kWmmStatus + "\n\n");
 }
 
 // ---- the file and pipe forms -------------------------------------------------
@@ -360,9 +396,9 @@ TEST(WlanListing, FileAndPipeForms)
     const std::string listing = factory_listing(d.factory_ssid());
     const struct {
         const char* why;
-        std::string tail;          // after the command's words
-        std::string terminal;      // what the operator sees
-        std::string file;          // under the device root; "" for none
+        std::string tail;      // after the command's words
+        std::string terminal;  // what the operator sees
+        std::string file;      // under the device root; "" for none
     } cases[] = {
         {"the whole listing goes to the file, nothing to the terminal", " > /tmp/wlan.txt", "", "tmp/wlan.txt"},
         {"the command runs on the finished file", " > /tmp/wlan.txt | cat", listing, "tmp/wlan.txt"},
