@@ -58,7 +58,19 @@ std::vector<std::string> members(const Reply& list)
     return ids;
 }
 
-std::string colon_id(std::string id) { return replace_dash_with_colon(id); }
+std::string colon_id(std::string id)
+{
+    return replace_dash_with_colon(id);
+}
+
+std::string lower_case(std::string_view text)
+{
+    std::string s(text);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
 
 void drop_last(std::string& v)
 {
@@ -80,14 +92,15 @@ void print_field(std::FILE* out, std::string_view name, const std::string& value
 // ---- access-point lists ----------------------------------------------------
 
 constexpr std::array<std::string_view, 14> kApFields = {
-    "apMac",         "apSsid",         "apPrivacy",        "apBand",        "apChannel",
-    "apRate",        "apBcIntrvl",     "apNumBcn",         "apLastBcn",     "apGroupCipher",
-    "apPairwiseCipher", "apAuthKeymgmt", "apRsnCapPreauth", "apAuthProto"};
+    "apMac",    "apSsid",    "apPrivacy",     "apBand",           "apChannel",     "apRate",          "apBcIntrvl",
+    "apNumBcn", "apLastBcn", "apGroupCipher", "apPairwiseCipher", "apAuthKeymgmt", "apRsnCapPreauth", "apAuthProto"};
 
 struct ApList {
     std::string_view key;
     std::size_t fields;
-    bool survey;  // client mode only; a member's line after a good read; last value whole
+    // The survey: client mode only, a member's address line only after a
+    // good read, and its last value kept whole.
+    bool survey;
     std::string_view ssid_marker, mac_marker;  // lines that hold them (the survey: by position)
 };
 
@@ -153,14 +166,32 @@ void show_ap_list(const std::string& cmd, const ApList& list)
 constexpr std::string_view kTrustedList = "system:monitor:stationList:trustedStaList:wlan0";
 constexpr std::string_view kDetectedList = "system:monitor:stationList:detectedStaList:wlan0";
 
-constexpr std::array<std::string_view, 8> kTrustedFields = {
-    "macAddress",   "clientIpaddr",    "associationTime",    "clientWirelessMode",
-    "associatedSsid", "associatedBssid", "clientChannelWidth", "stationStatus"};
+constexpr std::array<std::string_view, 8> kTrustedFields = {"macAddress",         "clientIpaddr",   "associationTime",
+                                                            "clientWirelessMode", "associatedSsid", "associatedBssid",
+                                                            "clientChannelWidth", "stationStatus"};
 
-constexpr std::array<std::string_view, 22> kStationFields = {
-    "macAddress", "clientIpaddr", "associationTime", "clientWirelessMode", "associatedSsid", "associatedBssid",
-    "clientChannelWidth", "associatedSNR", "stationStatus", "Rssi", "Idle", "Channel", "txDataRate", "State",
-    "Type", "AID", "TxSeq", "RxSeq", "Capability", "Cipher", "RecvPayloadBytes", "TransPayloadBytes"};
+constexpr std::array<std::string_view, 22> kStationFields = {"macAddress",
+                                                             "clientIpaddr",
+                                                             "associationTime",
+                                                             "clientWirelessMode",
+                                                             "associatedSsid",
+                                                             "associatedBssid",
+                                                             "clientChannelWidth",
+                                                             "associatedSNR",
+                                                             "stationStatus",
+                                                             "Rssi",
+                                                             "Idle",
+                                                             "Channel",
+                                                             "txDataRate",
+                                                             "State",
+                                                             "Type",
+                                                             "AID",
+                                                             "TxSeq",
+                                                             "RxSeq",
+                                                             "Capability",
+                                                             "Cipher",
+                                                             "RecvPayloadBytes",
+                                                             "TransPayloadBytes"};
 
 // The first field line, from line 2 on, whose key's last component holds
 // `name` (case-sensitive).
@@ -213,11 +244,7 @@ void print_station(std::FILE* out, const std::string& entry)
         for (char& c : unit)
             if (c == '\\')
                 c = ' ';
-        std::string lower(name);
-        for (char& c : lower)
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-        print_field(out, lower, value, unit);
+        print_field(out, lower_case(name), value, unit);
     }
 }
 
@@ -234,27 +261,30 @@ int check_macaclDb(std::string_view id, int)
         report_error(table.err, kErrList);
         return 0;
     }
-    auto lower = [](std::string s) {
-        for (char& c : s)
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-        return s;
-    };
-    const std::string want = lower(std::string(id));
+    const std::string want = lower_case(id);
     for (const auto& [key, value] : table.rows) {
         std::string line = key + (value.empty() ? "" : " " + value);
-        if (lower(line.substr(std::min(line.rfind(':'), line.size()))).find(want) != std::string::npos) {
-            std::printf("\thelp:station %.*s found in trusted station list,check trusted-stationlist\n",
-                        int(id.size()), id.data());
+        if (lower_case(line.substr(std::min(line.rfind(':'), line.size()))).find(want) != std::string::npos) {
+            std::printf("\thelp:station %.*s found in trusted station list,check trusted-stationlist\n", int(id.size()),
+                        id.data());
             return 1;
         }
     }
     return 0;
 }
 
-void show_sitesurvey(std::string& cmd) { show_ap_list(cmd, kSurvey); }
-void show_knownaplist(std::string& cmd) { show_ap_list(cmd, kKnown); }
-void show_unknownaplist(std::string& cmd) { show_ap_list(cmd, kUnknown); }
+void show_sitesurvey(std::string& cmd)
+{
+    show_ap_list(cmd, kSurvey);
+}
+void show_knownaplist(std::string& cmd)
+{
+    show_ap_list(cmd, kKnown);
+}
+void show_unknownaplist(std::string& cmd)
+{
+    show_ap_list(cmd, kUnknown);
+}
 
 void show_trusted_stationlist(std::string&)
 {

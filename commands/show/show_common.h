@@ -26,7 +26,10 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-inline std::FILE* or_stdout(std::FILE* f) { return f ? f : stdout; }
+inline std::FILE* or_stdout(std::FILE* f)
+{
+    return f ? f : stdout;
+}
 
 // The file that "> name" asks for; `name` stays set when the file could not
 // be opened, so that a "| command" still runs with it.
@@ -152,6 +155,9 @@ template <typename Rows> void print_rows(std::FILE* out, const Rows& rows)
         print_row(out, r.label, r.value);
 }
 
-inline bool client_mode() { return shell::APMODE == "5"; }
+inline bool client_mode()
+{
+    return shell::APMODE == "5";
+}
 
 }  // namespace commands::show

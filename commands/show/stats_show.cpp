@@ -41,7 +41,10 @@ constexpr std::array<Counter, 4> kLanCounters = {{
 // A counter's text keeps at most 24 characters.
 constexpr std::size_t kValueMax = 24;
 
-std::string counter_value(std::string_view key) { return show::quiet_token(key).substr(0, kValueMax); }
+std::string counter_value(std::string_view key)
+{
+    return show::quiet_token(key).substr(0, kValueMax);
+}
 
 void cell(std::FILE* out, std::string_view text)
 {

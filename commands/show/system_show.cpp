@@ -413,9 +413,15 @@ void show_snmp(const std::string&, std::FILE* stream)
     show::print_rows(out, rows);
 }
 
-void show_system(std::string& cmd) { show_system_info(cmd, nullptr); }
+void show_system(std::string& cmd)
+{
+    show_system_info(cmd, nullptr);
+}
 
-void show_time_info(std::string& cmd) { show_time(cmd, nullptr); }
+void show_time_info(std::string& cmd)
+{
+    show_time(cmd, nullptr);
+}
 
 void show_log(std::string& cmd)
 {

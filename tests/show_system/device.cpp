@@ -11,13 +11,12 @@ namespace sstest {
 namespace {
 
 // The wired address in lower case: the display shows it in capitals.
-const char* const kIdentity =
-    "system:monitor:region WW\n"
-    "system:monitor:productId LX2400\n"
-    "system:monitor:sysSerialNumber LX0012345678\n"
-    "system:monitor:sysVersion V1.4.2\n"
-    "system:monitor:macAddress:wlan0 02-4C-58-12-34-57\n"
-    "system:monitor:ethernetMacAddress 02-4c-58-12-34-56\n";
+const char* const kIdentity = "system:monitor:region WW\n"
+                              "system:monitor:productId LX2400\n"
+                              "system:monitor:sysSerialNumber LX0012345678\n"
+                              "system:monitor:sysVersion V1.4.2\n"
+                              "system:monitor:macAddress:wlan0 02-4C-58-12-34-57\n"
+                              "system:monitor:ethernetMacAddress 02-4c-58-12-34-56\n";
 
 }  // namespace
 
@@ -60,7 +59,8 @@ std::string Device::run(const std::string& input)
 
 std::string mask_date(std::string text)
 {
-    static const std::regex date(R"(\t[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] \d\d:\d\d:\d\d UTC[+-]\d\d:\d\d \d{4}\n)");
+    static const std::regex date(
+        R"(\t[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] \d\d:\d\d:\d\d UTC[+-]\d\d:\d\d \d{4}\n)");
     return std::regex_replace(text, date, "\t<date>\n");
 }
 

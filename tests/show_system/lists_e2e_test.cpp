@@ -66,7 +66,10 @@ std::string masked(std::string text, const std::vector<std::string>& prefixes)
     return text;
 }
 
-std::string masked_aps(const std::string& text) { return masked(text, {"apNumBcn            "}); }
+std::string masked_aps(const std::string& text)
+{
+    return masked(text, {"apNumBcn            "});
+}
 
 TEST(SiteSurvey, OnlyInClientMode)
 {
@@ -122,8 +125,8 @@ std::string station_block(const Station& s)
            "associatedbssid     02-4C-58-12-34-57\n"
            "clientchannelwidth  20MHz\n"
            "associatedsnr       " +
-           s.snr + " dB\nstationstatus       associated\nrssi                " + s.rssi +
-           " dBm\nidle                " + s.idle +
+           s.snr + " dB\nstationstatus       associated\nrssi                " + s.rssi + " dBm\nidle                " +
+           s.idle +
            " sec\n"
            "channel             11\n"
            "txdatarate          " +
@@ -143,11 +146,12 @@ std::string station_block(const Station& s)
 
 std::string masked_stations(const std::string& text)
 {
-    return masked(text, {"associationtime     ", "txseq               ", "rxseq               ",
-                         "recvpayloadbytes    ", "transpayloadbytes   "});
+    return masked(text, {"associationtime     ", "txseq               ", "rxseq               ", "recvpayloadbytes    ",
+                         "transpayloadbytes   "});
 }
 
-const sstest::Settings kProfile = {{sstest::kVap0 + "vapProfileStatus", "1"}, {sstest::kVap0 + "ssid", "Home&nbsp;Net"}};
+const sstest::Settings kProfile = {{sstest::kVap0 + "vapProfileStatus", "1"},
+                                   {sstest::kVap0 + "ssid", "Home&nbsp;Net"}};
 
 TEST(StationList, Associated)
 {
@@ -182,27 +186,26 @@ TEST(TrustedStationList, States)
     d.put({{sstest::kW + "accessControlMode", "1"}});
     EXPECT_EQ(d.one(kTrusted), "no trusted station available\n");
     d.put({{sstest::kAcl + "06-34-57-10-01-A1", "1"}, {sstest::kAcl + "00-11-22-33-44-55", "1"}});
-    EXPECT_EQ(masked(d.one(kTrusted), {"associationTime     "}),
-              "macAddress          00:11:22:33:44:55\n"
-              "clientIpaddr        0.0.0.0\n"
-              "associationTime     #\n"
-              "clientWirelessMode  -\n"
-              "associatedSsid      -\n"
-              // Every "-" of the BSSID turns into ":", the daemon's
-              // placeholder for none too.
-              "associatedBssid     :\n"
-              "clientChannelWidth  -\n"
-              "stationStatus       disassociated\n"
-              "\n"
-              "macAddress          06:34:57:10:01:A1\n"
-              "clientIpaddr        192.168.0.101\n"
-              "associationTime     #\n"
-              "clientWirelessMode  11ng\n"
-              "associatedSsid      Home Net\n"
-              "associatedBssid     02:4C:58:12:34:57\n"
-              "clientChannelWidth  20MHz\n"
-              "stationStatus       associated\n"
-              "\n");
+    EXPECT_EQ(masked(d.one(kTrusted), {"associationTime     "}), "macAddress          00:11:22:33:44:55\n"
+                                                                 "clientIpaddr        0.0.0.0\n"
+                                                                 "associationTime     #\n"
+                                                                 "clientWirelessMode  -\n"
+                                                                 "associatedSsid      -\n"
+                                                                 // Every "-" of the BSSID turns into ":", the daemon's
+                                                                 // placeholder for none too.
+                                                                 "associatedBssid     :\n"
+                                                                 "clientChannelWidth  -\n"
+                                                                 "stationStatus       disassociated\n"
+                                                                 "\n"
+                                                                 "macAddress          06:34:57:10:01:A1\n"
+                                                                 "clientIpaddr        192.168.0.101\n"
+                                                                 "associationTime     #\n"
+                                                                 "clientWirelessMode  11ng\n"
+                                                                 "associatedSsid      Home Net\n"
+                                                                 "associatedBssid     02:4C:58:12:34:57\n"
+                                                                 "clientChannelWidth  20MHz\n"
+                                                                 "stationStatus       associated\n"
+                                                                 "\n");
 }
 
 TEST(StationLists, SilentInClientMode)

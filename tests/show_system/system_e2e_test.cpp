@@ -17,66 +17,64 @@ namespace {
 const std::string kBasic = "system:basicSettings:";
 
 // The summary of a factory device; the date line masked.
-const std::string kFactorySummary =
-    "\nap information\n"
-    "\tapname Lumbrix\n"
-    "\tProductId LX2400\n"
-    "\tserialNo LX0012345678\n"
-    "\tmacaddress 02:4C:58:12:34:56\n"
-    "\tfirmware-version V1.4.2\n"
-    "\tcountry/region unitedstates\n"
-    "\thttp-redirect-status disable\n"
-    "\thttp-redirect-url http://www.example.com\n"
-    "\tspanning-tree disable\n"
-    "\t \n";
+const std::string kFactorySummary = "\nap information\n"
+                                    "\tapname Lumbrix\n"
+                                    "\tProductId LX2400\n"
+                                    "\tserialNo LX0012345678\n"
+                                    "\tmacaddress 02:4C:58:12:34:56\n"
+                                    "\tfirmware-version V1.4.2\n"
+                                    "\tcountry/region unitedstates\n"
+                                    "\thttp-redirect-status disable\n"
+                                    "\thttp-redirect-url http://www.example.com\n"
+                                    "\tspanning-tree disable\n"
+                                    "\t \n";
 const std::string kWlanMacLine = "\tWireless interface macaddress for 2.4GHz band\t 02:4C:58:12:34:57\n";
-const std::string kFactoryTime =
-    "\ttime-zone usa-pacific\n"
-    "\tntp-server pool.ntp.org\n"
-    "\tntp-client enabled\n"
-    "\tcustom-ntp-server disabled\n"
-    "\t \n"
-    "\t \n"
-    "\t<date>\n";
+const std::string kFactoryTime = "\ttime-zone usa-pacific\n"
+                                 "\tntp-server pool.ntp.org\n"
+                                 "\tntp-client enabled\n"
+                                 "\tcustom-ntp-server disabled\n"
+                                 "\t \n"
+                                 "\t \n"
+                                 "\t<date>\n";
 const std::string kFactoryRemote = "\nremote \n\tssh enable\n\ttelnet disable\n";
 const std::string kFactorySyslog =
     "\nsyslog information\n\tserver-ip \t0.0.0.0\n\tserver-port \t514\n\tsyslog-status \tdisable\n";
-const std::string kFactoryIp =
-    "\nip \n"
-    "\taddress 192.168.0.230\n"
-    "\tnetmask 255.255.255.0\n"
-    "\tdefault-gateway 192.168.0.1\n"
-    "\tdns-server-primary 192.168.0.1\n"
-    "\tdns-server-secondary 0.0.0.0\n"
-    "\tdhcp-client disable\n"
-    "\tnetwork-integrity-check disable\n";
+const std::string kFactoryIp = "\nip \n"
+                               "\taddress 192.168.0.230\n"
+                               "\tnetmask 255.255.255.0\n"
+                               "\tdefault-gateway 192.168.0.1\n"
+                               "\tdns-server-primary 192.168.0.1\n"
+                               "\tdns-server-secondary 0.0.0.0\n"
+                               "\tdhcp-client disable\n"
+                               "\tnetwork-integrity-check disable\n";
 // Channel automatic: the least crowded of 1, 6 and 11 among the simulated
 // neighbours.
-const std::string kFactoryWireless =
-    "\ncurrent wireless settings for 802.11ng\n"
-    "\taccess-point-mode  access point(ap)\n"
-    "\tcurrent-channel/frequency  11/2462MHz\n"
-    "\trogue-ap-detection  disable\n"
-    "\trogue-ap-detection-policy  mild\n";
+const std::string kFactoryWireless = "\ncurrent wireless settings for 802.11ng\n"
+                                     "\taccess-point-mode  access point(ap)\n"
+                                     "\tcurrent-channel/frequency  11/2462MHz\n"
+                                     "\trogue-ap-detection  disable\n"
+                                     "\trogue-ap-detection-policy  mild\n";
 
 // What goes to the output stream, and what only ever to the terminal.
 const std::string kFactoryToStream = kFactorySummary + kFactoryTime + kFactoryRemote + kFactoryIp + kFactoryWireless;
 const std::string kFactorySystem =
     kFactorySummary + kWlanMacLine + kFactoryTime + kFactoryRemote + kFactorySyslog + kFactoryIp + kFactoryWireless;
 
-const std::string kFactoryRadius =
-    "\nradius \n"
-    "\tauthentication-server primary\t 0.0.0.0 1812 \n"
-    "\tauthentication-server secondary\t 0.0.0.0 1812 \n"
-    "\taccounting-server primary\t 0.0.0.0 1813 \n"
-    "\taccounting-server secondary\t 0.0.0.0 1813 \n"
-    "\tReauthentication Time(Seconds)   3600\n"
-    "\tGlobal Key Update Period(Seconds) 3600\n"
-    "\tUpdate Condition   1\n";
+const std::string kFactoryRadius = "\nradius \n"
+                                   "\tauthentication-server primary\t 0.0.0.0 1812 \n"
+                                   "\tauthentication-server secondary\t 0.0.0.0 1812 \n"
+                                   "\taccounting-server primary\t 0.0.0.0 1813 \n"
+                                   "\taccounting-server secondary\t 0.0.0.0 1813 \n"
+                                   "\tReauthentication Time(Seconds)   3600\n"
+                                   "\tGlobal Key Update Period(Seconds) 3600\n"
+                                   "\tUpdate Condition   1\n";
 
 // The VLAN rows are found through the key-to-word table; before that table
 // is built they stay empty.
-bool words_known() { return commands::display_word(kBasic + "managementVlanID").has_value(); }
+bool words_known()
+{
+    return commands::display_word(kBasic + "managementVlanID").has_value();
+}
 
 std::string vlan_section(const std::string& management, const std::string& status, const std::string& untagged)
 {
@@ -101,8 +99,8 @@ const std::string kFactoryDhcp = dhcp_section("1 0 0", "disable");
 // Status, trap server, the three communities, trap port.
 std::string snmp_section(const std::vector<std::string>& v)
 {
-    const char* labels[] = {"status", "trap-server-ip", "trap-server-community", "read-community",
-                            "read-write-community", "trap-port"};
+    const char* labels[] = {"status",         "trap-server-ip",       "trap-server-community",
+                            "read-community", "read-write-community", "trap-port"};
     std::string s = "\nsnmp\n";
     for (std::size_t i = 0; i < v.size(); ++i)
         s += std::string("\t") + labels[i] + " " + v[i] + "\n";
@@ -259,14 +257,13 @@ TEST(ShowConfiguration, AfterSettings)
            {"system:remoteSettings:readOnlyCommunity", "ro1"},
            {"system:remoteSettings:readWriteCommunity", "rw1"},
            {"system:remoteSettings:trapPort", "1162"}});
-    const std::string radius =
-        "\nradius \n"
-        "\tauthentication-server primary\t 10.1.1.5 1645 ********\n"
-        "\tauthentication-server secondary\t 0.0.0.0 1812 \n"
-        "\taccounting-server primary\t 0.0.0.0 1813 \n"
-        "\taccounting-server secondary\t 0.0.0.0 1813 *****\n"
-        "\tReauthentication Time(Seconds)   1200\n"
-        "\tUpdate Condition   0\n";
+    const std::string radius = "\nradius \n"
+                               "\tauthentication-server primary\t 10.1.1.5 1645 ********\n"
+                               "\tauthentication-server secondary\t 0.0.0.0 1812 \n"
+                               "\taccounting-server primary\t 0.0.0.0 1813 \n"
+                               "\taccounting-server secondary\t 0.0.0.0 1813 *****\n"
+                               "\tReauthentication Time(Seconds)   1200\n"
+                               "\tUpdate Condition   0\n";
     const std::string dhcp = dhcp_section("1 1 0", "enable");
     const std::string snmp = snmp_section({"enable", "192.168.0.50", "ops", "ro1", "rw1", "1162"});
     const std::string out = sstest::mask_date(d.one("show configuration"));
