@@ -323,7 +323,8 @@ void config_wlan_rogueApPolicy(std::string& cmd)
     auto detection = read_one(wlan_key("rogueApDetection"));
     if (!detection || detection->empty())
         return;
-    if (std::atoi(detection->c_str()) == 0) {
+    // Off is a value whose number is 0, text without digits included.
+    if (std::strtol(detection->c_str(), nullptr, 10) == 0) {
         say("error: parameter setting not allowed when RogueApDetection is in disable state");
         return;
     }
