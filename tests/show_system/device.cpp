@@ -4,8 +4,6 @@
 
 #include <regex>
 
-#include "device_root.h"
-
 namespace sstest {
 
 namespace {

@@ -3,6 +3,7 @@
 // known), its daemon, and a store client of our own to set up state.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
