@@ -203,8 +203,14 @@ void config_wlan_repeater_security_name(std::string& cmd)
     write_and_save(name->record + ":wdsProfileName", name->text);
 }
 
-void config_wlan_repeater_security_status(std::string& cmd) { apply_bridge_choice(cmd, kStatus); }
-void config_wlan_repeater_security_encryption(std::string& cmd) { apply_bridge_choice(cmd, kEncryption); }
+void config_wlan_repeater_security_status(std::string& cmd)
+{
+    apply_bridge_choice(cmd, kStatus);
+}
+void config_wlan_repeater_security_encryption(std::string& cmd)
+{
+    apply_bridge_choice(cmd, kEncryption);
+}
 
 void config_wlan_repeater_security_authentication(std::string& cmd)
 {

@@ -72,8 +72,7 @@ constexpr Choice kVlanTypes[] = {{"disable", "0"}, {"optional", "1"}, {"required
 constexpr ProfileChoice kHideNetworkName{"hideNetworkName", kEnableDisable, "enter a valid option "};
 constexpr ProfileChoice kDynamicVlan{"vlanType", kVlanTypes, "enter a valid option ", check_authentication_type,
                                      kDynamicVlanRefusal};
-constexpr ProfileChoice kVlanAccessControl{"vlanAccessControl", kEnableDisable, "enter a valid value",
-                                           check_vlan_type,
+constexpr ProfileChoice kVlanAccessControl{"vlanAccessControl", kEnableDisable, "enter a valid value", check_vlan_type,
                                            "error: vlan-access-control can be set when dynamic vlan is disabled."};
 constexpr ProfileChoice kVlanAccessControlPolicy{
     "vlanAccessControlPolicy", kEnableDisable, "enter a valid value", check_vlan_type,
@@ -175,9 +174,18 @@ void config_wlan_security_ssid(std::string& cmd)
         write_and_save(ssid->profile.key("ssid"), ssid->text);
 }
 
-void config_wlan_security_broadcast_ssid(std::string& cmd) { apply_profile_choice(kHideNetworkName, cmd); }
-void config_wlan_security_vlan_type(std::string& cmd) { apply_profile_choice(kDynamicVlan, cmd); }
-void config_wlan_security_vlan_access_control(std::string& cmd) { apply_profile_choice(kVlanAccessControl, cmd); }
+void config_wlan_security_broadcast_ssid(std::string& cmd)
+{
+    apply_profile_choice(kHideNetworkName, cmd);
+}
+void config_wlan_security_vlan_type(std::string& cmd)
+{
+    apply_profile_choice(kDynamicVlan, cmd);
+}
+void config_wlan_security_vlan_access_control(std::string& cmd)
+{
+    apply_profile_choice(kVlanAccessControl, cmd);
+}
 void config_wlan_security_vlan_access_control_policy(std::string& cmd)
 {
     apply_profile_choice(kVlanAccessControlPolicy, cmd);

@@ -26,12 +26,15 @@ namespace {
 constexpr int kArg = 8;    // argument token of every profile command
 constexpr int kWords = 7;  // words of a profile command's path
 
-bool client_mode() { return shell::APMODE == "5"; }
+bool client_mode()
+{
+    return shell::APMODE == "5";
+}
 
 std::string vap_key(int radio, int profile, std::string_view last)
 {
-    return "system:vapSettings:vapSettingTable:wlan" + std::to_string(radio) + ":vap" +
-           std::to_string(profile - 1) + ":" + std::string(last);
+    return "system:vapSettings:vapSettingTable:wlan" + std::to_string(radio) + ":vap" + std::to_string(profile - 1) +
+           ":" + std::string(last);
 }
 
 // A value the gates compare: nothing after printing why it is missing.
@@ -138,8 +141,7 @@ constexpr std::string_view kBridgeKeyNames[] = {"wdsWepKey"};
 
 // The generated keys of `type` as hex text, one per name of the family;
 // nothing for a type that has no generator.
-std::optional<std::vector<std::string>> generate(const WepFamily& family, std::string_view type,
-                                                 std::string_view typed)
+std::optional<std::vector<std::string>> generate(const WepFamily& family, std::string_view type, std::string_view typed)
 {
     if (family.keys.size() == 1) {
         auto key = wepkey::wdswepkeygen(type, typed);
@@ -154,8 +156,8 @@ std::optional<std::vector<std::string>> generate(const WepFamily& family, std::s
 }
 
 // `text` is the first line (key type or pass phrase), without its line end.
-void store_with_keys(const WepFamily& family, std::string text, std::string_view record,
-                     std::string_view type, std::string_view typed)
+void store_with_keys(const WepFamily& family, std::string text, std::string_view record, std::string_view type,
+                     std::string_view typed)
 {
     auto keys = generate(family, type, typed);
     if (!keys)
@@ -264,8 +266,7 @@ int check_apmode_vap(int radio)
 
 std::optional<ProfileRef> security_gates(std::string_view cmd, ProfileGates gates)
 {
-    if ((gates.client_gate && client_mode_refused()) || check_radio(radio_of(cmd)) != 1 ||
-        check_apmode_vap(0) != 1)
+    if ((gates.client_gate && client_mode_refused()) || check_radio(radio_of(cmd)) != 1 || check_apmode_vap(0) != 1)
         return std::nullopt;
     auto p = profile_of(cmd);
     if (!p || (gates.status_gate && profile_status(0, p->number) != 1))
@@ -316,8 +317,7 @@ int check_vlan_type(int radio, int profile)
 
 int check_authentication_type(int radio, int profile)
 {
-    auto acl = read_needed("system:wlanSettings:wlanSettingTable:wlan" + std::to_string(radio) +
-                           ":accessControlMode");
+    auto acl = read_needed("system:wlanSettings:wlanSettingTable:wlan" + std::to_string(radio) + ":accessControlMode");
     if (!acl)
         return -1;
     if (*acl == "2")
@@ -330,10 +330,9 @@ int check_authentication_type(int radio, int profile)
 
 int wepkey_len_needed(int radio, int profile)
 {
-    const std::string key =
-        client_mode() ? "system:staSettings:staSettingTable:wlan" + std::to_string(radio) + ":sta" +
-                            std::to_string(profile - 1) + ":wepKeyType"
-                      : vap_key(radio, profile, "wepKeyType");
+    const std::string key = client_mode() ? "system:staSettings:staSettingTable:wlan" + std::to_string(radio) + ":sta" +
+                                                std::to_string(profile - 1) + ":wepKeyType"
+                                          : vap_key(radio, profile, "wepKeyType");
     auto type = read_one(key);
     if (!type)
         return -1;
@@ -449,8 +448,8 @@ void config_wlan_security_authentication(std::string& cmd)
 
 void config_wlan_security_encryption(std::string& cmd)
 {
-    auto c = profile_command(cmd, {}, false,
-                             client_mode() ? "\tnone\twep\ttkip\taes" : "\tnone\twep\ttkip\taes\ttkipORaes");
+    auto c =
+        profile_command(cmd, {}, false, client_mode() ? "\tnone\twep\ttkip\taes" : "\tnone\twep\ttkip\taes\ttkipORaes");
     if (!c)
         return;
     auto code = parse_choice(c->text, kEncryptions, "enter a valid option");
@@ -477,10 +476,22 @@ void config_wlan_security_wepkeytype(std::string& cmd)
     wep_keys_for_type(kProfileWep, c->profile.record, *type);
 }
 
-void config_wlan_security_key1(std::string& cmd) { set_wep_key(cmd, 1); }
-void config_wlan_security_key2(std::string& cmd) { set_wep_key(cmd, 2); }
-void config_wlan_security_key3(std::string& cmd) { set_wep_key(cmd, 3); }
-void config_wlan_security_key4(std::string& cmd) { set_wep_key(cmd, 4); }
+void config_wlan_security_key1(std::string& cmd)
+{
+    set_wep_key(cmd, 1);
+}
+void config_wlan_security_key2(std::string& cmd)
+{
+    set_wep_key(cmd, 2);
+}
+void config_wlan_security_key3(std::string& cmd)
+{
+    set_wep_key(cmd, 3);
+}
+void config_wlan_security_key4(std::string& cmd)
+{
+    set_wep_key(cmd, 4);
+}
 
 void config_wlan_security_weppassphrase(std::string& cmd)
 {

@@ -106,10 +106,10 @@ std::optional<std::string> open_typed(std::string_view sealed);
 
 // The keys of one kind of record and how they are named there.
 struct WepFamily {
-    std::string_view type_key;                // "wepKeyType"
-    std::string_view phrase_key;              // "wepPassPhrase"
-    std::span<const std::string_view> keys;   // four names, or one for a bridge
-    std::string_view phrase_missing;          // printed when no pass phrase is stored
+    std::string_view type_key;               // "wepKeyType"
+    std::string_view phrase_key;             // "wepPassPhrase"
+    std::span<const std::string_view> keys;  // four names, or one for a bridge
+    std::string_view phrase_missing;         // printed when no pass phrase is stored
 };
 extern const WepFamily kProfileWep;
 extern const WepFamily kBridgeWep;

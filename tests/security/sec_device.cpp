@@ -59,7 +59,10 @@ std::string Device::decrypt(const std::string& sealed) const
     return plain.substr(0, plain.find('\0'));
 }
 
-std::string usage(const std::string& text) { return "\n\r" + text + "\n\r\n"; }
+std::string usage(const std::string& text)
+{
+    return "\n\r" + text + "\n\r\n";
+}
 
 void run_cases(const std::vector<Case>& cases)
 {

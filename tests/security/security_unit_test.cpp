@@ -19,8 +19,8 @@ TEST(Addressing, ProfileFromTokens)
          "system:vapSettings:vapSettingTable:wlan0:vap0", false},
         {"config interface wlan 2.4GHz security-profile 8 name x y", true,
          "system:vapSettings:vapSettingTable:wlan0:vap7", false},
-        {"config interface wlan 2.4GHz station-profile 1 ssid a", true,
-         "system:staSettings:staSettingTable:wlan0:sta0", true},
+        {"config interface wlan 2.4GHz station-profile 1 ssid a", true, "system:staSettings:staSettingTable:wlan0:sta0",
+         true},
         {"config interface wlan 2.4GHz security-profile 9 keyno 2", false, "", false},
         {"config interface wlan 2.4GHz security-profile 0 keyno 2", false, "", false},
         {"config interface wlan 2.4GHz station-profile 2 ssid a", false, "", false},
@@ -49,7 +49,7 @@ TEST(MacText, ChecksAndForms)
         const char* mac;
         bool fields_ok;
     } fields[] = {
-        {"aa:bb:cc:dd:ee:0f", true},  {"AA:BB:CC:DD:EE:0F", true}, {"aa:bb:cc:dd:ee", false},
+        {"aa:bb:cc:dd:ee:0f", true},  {"AA:BB:CC:DD:EE:0F", true},  {"aa:bb:cc:dd:ee", false},
         {"aa:bb:cc:dd:ee:0g", false}, {"aaa:b:cc:dd:ee:0f", false}, {"aa:bb:cc:dd:ee:0f:", false},
         {"aa;bb:cc:dd:ee:0f", false},
     };
