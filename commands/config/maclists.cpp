@@ -230,8 +230,6 @@ void delete_mac(const MacList& list, std::string_view cmd)
     write_and_save(entry_key(list, stored), "");
 }
 
-// Dynamic VLANs take their VLAN from the RADIUS server; unless the profile
-// authenticates through RADIUS itself, it needs the remote MAC database.
 // A value that must be there; nothing after saying why.
 std::optional<std::string> read_present(const std::string& key)
 {
@@ -243,6 +241,8 @@ std::optional<std::string> read_present(const std::string& key)
     return v;
 }
 
+// Dynamic VLANs take their VLAN from the RADIUS server; unless the profile
+// authenticates through RADIUS itself, it needs the remote MAC database.
 bool dynamic_vlans_allow_leaving_remote()
 {
     for (int vap = 0; vap < 8; ++vap) {
