@@ -2,15 +2,24 @@
 #include "maintenance.h"
 
 #include <openssl/evp.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
 
+#include "codec.h"
 #include "device_root.h"
+#include "fd.h"
 #include "files.h"
 #include "secretbox.h"
 #include "settings.h"
@@ -145,6 +154,48 @@ std::optional<std::string> config_problem(std::string_view text)
     return std::nullopt;
 }
 
+namespace {
+
+// Waits for `fd` to become readable and reads; -1 on error or time-out.
+ssize_t read_within(int fd, void* buf, std::size_t n, int ms)
+{
+    pollfd p{fd, POLLIN, 0};
+    for (;;) {
+        const int r = ::poll(&p, 1, ms);
+        if (r < 0 && errno == EINTR)
+            continue;  // interrupted: wait again (the limit restarts, harmlessly)
+        if (r <= 0)
+            return -1;
+        const ssize_t got = ::read(fd, buf, n);
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got;
+    }
+}
+
+// A connection to the daemon's get channel on which one request has been
+// answered, so that the daemon holds it as one of its own; empty otherwise.
+dbcom::Fd served_connection()
+{
+    dbcom::Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string path = device_path("/tmp/confd_get");
+    if (!fd || path.size() >= sizeof addr.sun_path)
+        return {};
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        return {};
+    auto request = dbcom::dbcom_build_request("", "", dbcom::kOpGet, 0, 0, 1, "system:basicSettings:apName\n");
+    if (!request || ::send(fd.get(), request->message.data(), request->message.size(), MSG_NOSIGNAL) !=
+                        ssize_t(request->message.size()))
+        return {};
+    char buf[256];
+    return read_within(fd.get(), buf, sizeof buf, 5000) > 0 ? std::move(fd) : dbcom::Fd();
+}
+
+}  // namespace
+
 bool reload_confd()
 {
     auto text = read_file(device_path("/var/run/confd.pid"));
@@ -155,7 +206,17 @@ bool reload_confd()
     auto comm = read_file("/proc/" + std::to_string(pid) + "/comm");
     if (!comm || (*comm != "confd\n" && *comm != "confd"))
         return false;
-    return ::kill(pid_t(pid), SIGHUP) == 0;
+    dbcom::Fd watch = served_connection();
+    if (::kill(pid_t(pid), SIGHUP) != 0)
+        return false;
+    // The reload closes every connection the daemon holds: once ours is
+    // closed, the daemon runs the new configuration, and a save the shell
+    // sends next cannot write the old one back over it.
+    char buf[4096];
+    while (watch && read_within(watch.get(), buf, sizeof buf, 5000) > 0) {
+        // the rest of the answer, or anything else: the close is what counts
+    }
+    return true;
 }
 
 // ---- firmware images -------------------------------------------------------

@@ -55,7 +55,8 @@ inline constexpr std::size_t kMaxConfigBytes = 1 << 20;
 std::optional<std::string> config_problem(std::string_view text);
 
 // Asks this root's configuration daemon to drop unsaved changes and load
-// var/config again. False when no daemon of this root runs.
+// var/config again, and returns once it has (or after a few seconds). False
+// when no daemon of this root runs.
 bool reload_confd();
 
 // ---- firmware images -------------------------------------------------------

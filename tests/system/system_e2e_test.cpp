@@ -284,6 +284,12 @@ TEST(FactoryDefault, RestoresTheFactoryFileAndTheShellStays)
     EXPECT_EQ(d.run("restore-factory-default\nrestore-factory-default\n"), "");
     EXPECT_EQ(d.get(kApName), "Lumbrix");
     EXPECT_EQ(d.root().read("var/config"), d.root().read("etc/default-config"));
+    // The shell goes on with the reloaded daemon, and its next save keeps
+    // the restored settings.
+    d.put(kApName, "Custom-AP");
+    EXPECT_EQ(d.run("restore-factory-default\npassword After1\n"), kExiting);
+    EXPECT_EQ(d.password_plain(), "After1");
+    EXPECT_EQ(d.get(kApName), "Lumbrix");
 }
 
 TEST(FactoryDefault, ADamagedFactoryFileIsRefused)
