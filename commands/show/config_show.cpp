@@ -14,7 +14,7 @@ void show_configuration(std::string& cmd)
     // The wireless display names the band by its fourth word and learns of
     // the file from the redirection part, which it leaves to us.
     std::string wireless = "conf interface wlan 2.4GHz ";
-    if (!redirect.name.empty())
+    if (!redirect.path.empty())
         wireless += cmd.substr(cmd.rfind('>'));
     std::FILE* out = redirect.out();
     show_system_info(cmd, out);

@@ -7,7 +7,11 @@
 // used to build a command line or a path.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "dbcom.h"
+#include "device_root.h"
 #include "shell.h"
 #include "tokens.h"
 
@@ -31,54 +36,78 @@ inline std::FILE* or_stdout(std::FILE* f)
     return f ? f : stdout;
 }
 
-// The file that "> name" asks for; `name` stays set when the file could not
-// be opened, so that a "| command" still runs with it.
+// The file that "> name" asks for. An absolute name is a path of the device,
+// resolved under its root; the file holds configuration, so it is created
+// readable by its owner only. `path` stays set when the file could not be
+// opened, so that a "| command" still runs with it.
 struct Redirect {
     FilePtr file;
-    std::string name;
+    std::string path;
     std::FILE* out() const { return file ? file.get() : stdout; }
 };
 
-// The file name is the second blank-separated word from the last ">".
+// The word after the last ">" (blanks before it skipped).
 inline std::string redirect_name(std::string_view cmd)
 {
     const auto gt = cmd.rfind('>');
     if (gt == std::string_view::npos)
         return {};
-    return shell::gettoken(cmd.substr(gt), 2).value_or("");
+    std::string_view rest = cmd.substr(gt + 1);
+    const auto start = rest.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return {};
+    rest.remove_prefix(start);
+    return std::string(rest.substr(0, rest.find(' ')));
 }
 
-// Creates or empties the named file. A ">" without a name prints the last
-// system error; a file that cannot be opened leaves the text on the terminal.
+// Creates or empties the named file. A ">" without a name prints the system
+// error text; a file that cannot be opened leaves the text on the terminal.
 inline Redirect open_redirect(std::string_view cmd)
 {
     Redirect r;
     if (cmd.find('>') == std::string_view::npos)
         return r;
-    r.name = redirect_name(cmd);
-    if (r.name.empty()) {
+    const std::string name = redirect_name(cmd);
+    if (name.empty()) {
+        errno = ENOENT;  // no file name: nothing could be opened
         std::fflush(stdout);
-        std::perror("");
+        std::perror(nullptr);
         return r;
     }
-    r.file.reset(std::fopen(r.name.c_str(), "w"));
+    r.path = name.front() == '/' ? lx::device_path(name) : name;
+    const int fd = ::open(r.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        r.file.reset(::fdopen(fd, "w"));
+        if (!r.file)
+            ::close(fd);
+    }
     if (!r.file)
         std::printf("unable to open file\n");
     return r;
 }
 
-// Closes the file first, so that it is complete, then runs the text two
-// characters after the last "|" with a blank and the file name appended.
+inline std::string shell_quoted(std::string_view word)
+{
+    std::string q = "'";
+    for (char c : word)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Closes the file first, so that it is complete, then runs the command line
+// after the last "|" with a blank and the file's path appended. An empty
+// command runs nothing: the listing itself is never run.
 inline void finish_redirect(Redirect& r, std::string_view cmd)
 {
     r.file.reset();
     const auto bar = cmd.rfind('|');
-    if (r.name.empty() || bar == std::string_view::npos)
+    if (r.path.empty() || bar == std::string_view::npos)
         return;
-    std::string line(cmd.substr(std::min(bar + 2, cmd.size())));
-    line += ' ';
-    line += r.name;
-    shell::run_system(line);
+    std::string_view command = cmd.substr(bar + 1);
+    command.remove_prefix(std::min(command.find_first_not_of(' '), command.size()));
+    if (command.empty())
+        return;
+    shell::run_system(std::string(command) + " " + shell_quoted(r.path));
 }
 
 // Token 2 of a get's first line; empty when the read failed or gave nothing.

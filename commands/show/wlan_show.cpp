@@ -19,6 +19,7 @@
 #include "handlers.h"
 #include "shell.h"
 #include "show/displays.h"
+#include "show/show_common.h"
 #include "show/wlan_rows.h"
 #include "show/wlan_show.h"
 #include "tokens.h"
@@ -62,24 +63,10 @@ namespace {
 
 using wlan::Code;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string shell_quoted(std::string_view word)
-{
-    std::string q = "'";
-    for (char c : word)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Where the listing goes. With "> name" in the command text the listing is
-// written to that file (an absolute name is a path of the device), and a
-// "| command line" after it is run on the file once it is complete. A text
-// whose first word is "conf" comes from the whole-configuration listing,
-// which owns the stream and the redirection.
+// Where the listing goes: the terminal, or the file of "> name" with the
+// "| command line" run on it once it is complete. A text whose first word is
+// "conf" comes from the whole-configuration listing, which owns the stream
+// and the redirection.
 class Output {
 public:
     Output(std::string_view cmd, std::FILE* caller) : cmd_(cmd)
@@ -88,63 +75,22 @@ public:
             out_ = caller ? caller : stdout;
             return;
         }
-        const auto gt = cmd.rfind('>');
-        if (gt == std::string_view::npos)
-            return;
-        name_ = first_word(cmd.substr(gt + 1));
-        if (name_.empty()) {
-            errno = ENOENT;  // no file name: nothing could be opened
-            std::fflush(stdout);
-            std::perror(nullptr);
-            return;
-        }
-        path_ = name_.front() == '/' ? lx::device_path(name_) : name_;
-        // The listing is configuration: readable by its owner only.
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            file_.reset(::fdopen(fd, "w"));
-        if (!file_) {
-            if (fd >= 0)
-                ::close(fd);
-            std::printf("unable to open file\n");
-            return;
-        }
-        out_ = file_.get();
+        redirect_ = show::open_redirect(cmd);
+        out_ = redirect_.out();
     }
 
     std::FILE* get() const { return out_; }
 
     // Closes the file, so that it is complete, then runs the "|" command on it.
-    void finish()
-    {
-        file_.reset();
-        const auto bar = cmd_.rfind('|');
-        if (name_.empty() || bar == std::string_view::npos)
-            return;
-        std::string_view command = cmd_.substr(bar + 1);
-        command.remove_prefix(std::min(command.find_first_not_of(' '), command.size()));
-        if (command.empty())  // never run the listing itself
-            return;
-        shell::run_system(std::string(command) + " " + shell_quoted(path_));
-    }
+    void finish() { show::finish_redirect(redirect_, cmd_); }
 
     // Closes the file without running anything.
-    void abandon() { file_.reset(); }
+    void abandon() { redirect_.file.reset(); }
 
 private:
-    static std::string first_word(std::string_view text)
-    {
-        const auto start = text.find_first_not_of(' ');
-        if (start == std::string_view::npos)
-            return {};
-        text.remove_prefix(start);
-        return std::string(text.substr(0, text.find(' ')));
-    }
-
     std::string_view cmd_;
     std::FILE* out_ = stdout;
-    FilePtr file_;
-    std::string name_, path_;
+    show::Redirect redirect_;
 };
 
 // ---- the radio's rows ------------------------------------------------------

@@ -86,7 +86,7 @@ TEST(SiteSurvey, FileAndCommandForms)
 {
     Device d;
     d.put({{sstest::kW + "apMode", "5"}});
-    const std::string file = d.root().file("tmp/survey");
+    const std::string file = "/tmp/survey";  // a device path: under the root
     EXPECT_EQ(d.one(kSurvey + " > " + file), "");
     EXPECT_EQ(masked_aps(d.root().read("tmp/survey")), ap_list(kAps, true));
     EXPECT_EQ(masked_aps(d.one(kSurvey + " > " + file + " | cat")), ap_list(kAps, true));

@@ -53,7 +53,7 @@ TEST(Statistics, Tables)
 TEST(Statistics, FileAndCommandForms)
 {
     Device d(kCounters);
-    const std::string file = d.root().file("tmp/stats");
+    const std::string file = "/tmp/stats";  // a device path: under the root
     EXPECT_EQ(d.one(kWlanStats + " > " + file), "");
     EXPECT_EQ(d.root().read("tmp/stats"), kWlanTable);
     EXPECT_EQ(d.one(kEthStats + " > " + file + " | cat"), kEthTable);

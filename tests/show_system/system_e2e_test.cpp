@@ -200,7 +200,7 @@ TEST(ShowSystem, RadioOffEndsWithTheIpSection)
 TEST(ShowSystem, FileAndCommandForms)
 {
     Device d;
-    const std::string file = d.root().file("tmp/system.txt");
+    const std::string file = "/tmp/system.txt";  // a device path: under the root
     // Only the syslog section and the radio's address reach the terminal.
     EXPECT_EQ(d.one("show system > " + file), kWlanMacLine + kFactorySyslog);
     EXPECT_EQ(sstest::mask_date(d.root().read("tmp/system.txt")), kFactoryToStream);
@@ -208,7 +208,7 @@ TEST(ShowSystem, FileAndCommandForms)
     EXPECT_EQ(sstest::mask_date(d.one("show system > " + file + " | cat")),
               kWlanMacLine + kFactorySyslog + kFactoryToStream);
     // A file that cannot be opened: the terminal gets the summary.
-    EXPECT_EQ(sstest::mask_date(d.one("show system > " + d.root().file("no/such/dir/x"))),
+    EXPECT_EQ(sstest::mask_date(d.one("show system > /no/such/dir/x")),
               "unable to open file\n" + kFactorySystem);
 }
 
@@ -225,7 +225,7 @@ TEST(ShowConfiguration, FactoryDevice)
 TEST(ShowConfiguration, FileAndCommandForms)
 {
     Device d;
-    const std::string file = d.root().file("tmp/cfg");
+    const std::string file = "/tmp/cfg";  // a device path: under the root
     const std::string tail = vlan_section("1", "enable", "1") + kFactoryDhcp + kFactorySnmp;
     EXPECT_EQ(d.one("show configuration > " + file), kWlanMacLine + kFactorySyslog);
     const std::string listing = sstest::mask_date(d.root().read("tmp/cfg"));
@@ -280,7 +280,7 @@ TEST(ShowLog, TerminalAndFile)
     const std::string log = d.root().read("var/log/messages");
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(out, log);
-    EXPECT_EQ(d.one("show log > " + d.root().file("tmp/log.txt")), "");
+    EXPECT_EQ(d.one("show log > /tmp/log.txt"), "");
     EXPECT_EQ(d.root().read("tmp/log.txt"), log);
 }
 
