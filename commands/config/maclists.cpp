@@ -26,7 +26,10 @@ constexpr int kArg = 6;
 constexpr std::size_t kMacLength = 17;
 constexpr std::size_t kSeparators[] = {2, 5, 8, 11, 14};
 
-bool is_hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool is_hex(char c)
+{
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 std::string upper(std::string_view text)
 {
@@ -111,7 +114,7 @@ struct MacList {
     std::string_view exists;       // adding what is listed
     std::string_view del_length;   // deleting an address not 17 characters long
     bool del_checks_hex;
-    std::string_view not_listed;   // deleting what is not listed
+    std::string_view not_listed;  // deleting what is not listed
 };
 
 constexpr MacList kAcl{
@@ -267,10 +270,22 @@ bool dynamic_vlans_allow_leaving_remote()
 
 }  // namespace
 
-void config_wlan_macacl_add(std::string& cmd) { add_mac(kAcl, cmd); }
-void config_wlan_macacl_del(std::string& cmd) { delete_mac(kAcl, cmd); }
-void config_wlan_knownap_add(std::string& cmd) { add_mac(kKnownAp, cmd); }
-void config_wlan_knownap_del(std::string& cmd) { delete_mac(kKnownAp, cmd); }
+void config_wlan_macacl_add(std::string& cmd)
+{
+    add_mac(kAcl, cmd);
+}
+void config_wlan_macacl_del(std::string& cmd)
+{
+    delete_mac(kAcl, cmd);
+}
+void config_wlan_knownap_add(std::string& cmd)
+{
+    add_mac(kKnownAp, cmd);
+}
+void config_wlan_knownap_del(std::string& cmd)
+{
+    delete_mac(kKnownAp, cmd);
+}
 
 void config_wlan_macacl_database(std::string& cmd)
 {

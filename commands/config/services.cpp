@@ -68,8 +68,7 @@ namespace {
 
 // Gates, the argument (usage when missing), the service gate and the row's
 // own check, in that order; the argument when all of them let it through.
-template <typename Row>
-std::optional<std::string> admitted_argument(const Row& row, std::string_view cmd)
+template <typename Row> std::optional<std::string> admitted_argument(const Row& row, std::string_view cmd)
 {
     if (!pass_gates(cmd, row.gates))
         return std::nullopt;
@@ -161,9 +160,9 @@ constexpr Setting radius_port(std::string_view path, std::string_view key,
 
 constexpr Setting kAuthPriPort =
     radius_port("config radius authentication-server-primary-port", "system:info802dot1x:authinfo:priRadPort");
-constexpr Setting kAuthSndPort = radius_port(
-    "config radius authentication-server-secondary-port", "system:info802dot1x:authinfo:sndRadPort",
-    "error: invalid port number, port should be an integer value between 1 and 65535 ");
+constexpr Setting kAuthSndPort =
+    radius_port("config radius authentication-server-secondary-port", "system:info802dot1x:authinfo:sndRadPort",
+                "error: invalid port number, port should be an integer value between 1 and 65535 ");
 constexpr Setting kAccntPriPort =
     radius_port("config radius accounting-server-primary-port", "system:info802dot1x:accntinfo:priAcntPort");
 constexpr Setting kAccntSndPort =
@@ -364,29 +363,98 @@ void set_secret(const Secret& row, std::string_view cmd)
 
 // ---- handlers ------------------------------------------------------------------
 
-void config_sshd(std::string& cmd) { apply_setting(kSsh, cmd); }
-void config_telnet(std::string& cmd) { apply_setting(kTelnet, cmd); }
-void config_snmp(std::string& cmd) { apply_setting(kSnmp, cmd); }
-void config_snmp_trapserver(std::string& cmd) { apply_address(kTrapServer, cmd); }
-void config_snmp_trapport(std::string& cmd) { apply_number(kTrapPort, cmd); }
-void config_snmp_trapcommunity(std::string& cmd) { set_community(kTrapCommunity, cmd); }
-void config_snmp_readcommunity(std::string& cmd) { set_community(kReadCommunity, cmd); }
-void config_snmp_writecommunity(std::string& cmd) { set_community(kWriteCommunity, cmd); }
+void config_sshd(std::string& cmd)
+{
+    apply_setting(kSsh, cmd);
+}
+void config_telnet(std::string& cmd)
+{
+    apply_setting(kTelnet, cmd);
+}
+void config_snmp(std::string& cmd)
+{
+    apply_setting(kSnmp, cmd);
+}
+void config_snmp_trapserver(std::string& cmd)
+{
+    apply_address(kTrapServer, cmd);
+}
+void config_snmp_trapport(std::string& cmd)
+{
+    apply_number(kTrapPort, cmd);
+}
+void config_snmp_trapcommunity(std::string& cmd)
+{
+    set_community(kTrapCommunity, cmd);
+}
+void config_snmp_readcommunity(std::string& cmd)
+{
+    set_community(kReadCommunity, cmd);
+}
+void config_snmp_writecommunity(std::string& cmd)
+{
+    set_community(kWriteCommunity, cmd);
+}
 
-void config_radius_auth_priradip(std::string& cmd) { apply_address(kAuthPri, cmd); }
-void config_radius_auth_priradport(std::string& cmd) { apply_setting(kAuthPriPort, cmd); }
-void config_radius_auth_priradsharedsecret(std::string& cmd) { set_secret(kAuthPriSecret, cmd); }
-void config_radius_auth_sndradip(std::string& cmd) { apply_address(kAuthSnd, cmd); }
-void config_radius_auth_sndradport(std::string& cmd) { apply_setting(kAuthSndPort, cmd); }
-void config_radius_auth_sndradsharedsecret(std::string& cmd) { set_secret(kAuthSndSecret, cmd); }
-void config_radius_accn_priradip(std::string& cmd) { apply_address(kAccntPri, cmd); }
-void config_radius_accn_priradport(std::string& cmd) { apply_setting(kAccntPriPort, cmd); }
-void config_radius_accn_priradsharedsecret(std::string& cmd) { set_secret(kAccntPriSecret, cmd); }
-void config_radius_accn_sndradip(std::string& cmd) { apply_address(kAccntSnd, cmd); }
-void config_radius_accn_sndradport(std::string& cmd) { apply_setting(kAccntSndPort, cmd); }
-void config_radius_accn_sndradsharedsecret(std::string& cmd) { set_secret(kAccntSndSecret, cmd); }
-void config_radius_reauthtime(std::string& cmd) { apply_number(kReauthTime, cmd); }
-void config_radius_updateglobalkey(std::string& cmd) { apply_setting(kGroupKeyUpdate, cmd); }
-void config_radius_updateglobalkeyinterval(std::string& cmd) { apply_number(kGroupKeyInterval, cmd); }
+void config_radius_auth_priradip(std::string& cmd)
+{
+    apply_address(kAuthPri, cmd);
+}
+void config_radius_auth_priradport(std::string& cmd)
+{
+    apply_setting(kAuthPriPort, cmd);
+}
+void config_radius_auth_priradsharedsecret(std::string& cmd)
+{
+    set_secret(kAuthPriSecret, cmd);
+}
+void config_radius_auth_sndradip(std::string& cmd)
+{
+    apply_address(kAuthSnd, cmd);
+}
+void config_radius_auth_sndradport(std::string& cmd)
+{
+    apply_setting(kAuthSndPort, cmd);
+}
+void config_radius_auth_sndradsharedsecret(std::string& cmd)
+{
+    set_secret(kAuthSndSecret, cmd);
+}
+void config_radius_accn_priradip(std::string& cmd)
+{
+    apply_address(kAccntPri, cmd);
+}
+void config_radius_accn_priradport(std::string& cmd)
+{
+    apply_setting(kAccntPriPort, cmd);
+}
+void config_radius_accn_priradsharedsecret(std::string& cmd)
+{
+    set_secret(kAccntPriSecret, cmd);
+}
+void config_radius_accn_sndradip(std::string& cmd)
+{
+    apply_address(kAccntSnd, cmd);
+}
+void config_radius_accn_sndradport(std::string& cmd)
+{
+    apply_setting(kAccntSndPort, cmd);
+}
+void config_radius_accn_sndradsharedsecret(std::string& cmd)
+{
+    set_secret(kAccntSndSecret, cmd);
+}
+void config_radius_reauthtime(std::string& cmd)
+{
+    apply_number(kReauthTime, cmd);
+}
+void config_radius_updateglobalkey(std::string& cmd)
+{
+    apply_setting(kGroupKeyUpdate, cmd);
+}
+void config_radius_updateglobalkeyinterval(std::string& cmd)
+{
+    apply_number(kGroupKeyInterval, cmd);
+}
 
 }  // namespace commands

@@ -39,8 +39,14 @@ int check_ip_range(std::string_view start, std::string_view end)
 
 namespace {
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // The scheme a label names: "ftp" before "https" before "http".
 std::string_view scheme_in(std::string_view label)
@@ -55,7 +61,10 @@ std::string_view scheme_in(std::string_view label)
 }
 
 // A dotted address a host may use; both checks print their reasons.
-bool usable_address(std::string_view text) { return check_iprange(text) == 0 && checkIpClass(text) == 1; }
+bool usable_address(std::string_view text)
+{
+    return check_iprange(text) == 0 && checkIpClass(text) == 1;
+}
 
 // The decision at the first letter of a label that names a scheme: what
 // follows the scheme's characters is a name, an address or nothing usable.
@@ -118,8 +127,7 @@ constexpr Setting on_off(std::string_view path, int token, unsigned gates, std::
     return {.path = path, .token = token, .gates = gates, .choices = kEnableDisable, .refusal = refusal, .key = key};
 }
 
-constexpr Setting kNtpClientRow =
-    on_off("config time ntp-client", kArg, kNoGate, "enter a valid option", kNtpClient);
+constexpr Setting kNtpClientRow = on_off("config time ntp-client", kArg, kNoGate, "enter a valid option", kNtpClient);
 constexpr Setting kDaylightSaving =
     on_off("config time daylightsaving", kArg, kNoGate, "enter a valid option", "system:timeSettings:daylightSaving");
 constexpr Setting kSyslogStatusRow =
@@ -250,8 +258,14 @@ void config_ntpserver(std::string& cmd)
     set_server_name(kNtpAddr, *name);
 }
 
-void config_ntp_client(std::string& cmd) { apply_setting(kNtpClientRow, cmd); }
-void config_daylightsaving(std::string& cmd) { apply_setting(kDaylightSaving, cmd); }
+void config_ntp_client(std::string& cmd)
+{
+    apply_setting(kNtpClientRow, cmd);
+}
+void config_daylightsaving(std::string& cmd)
+{
+    apply_setting(kDaylightSaving, cmd);
+}
 
 void config_custom_ntp_server(std::string& cmd)
 {
@@ -371,7 +385,10 @@ void config_dhcp_leasetime(std::string& cmd)
     write_and_save("system:dhcpsSettings:dhcpsLeaseTime", std::to_string(total * 60));
 }
 
-void config_dhcp_vlanid(std::string& cmd) { apply_number(kDhcpVlan, cmd); }
+void config_dhcp_vlanid(std::string& cmd)
+{
+    apply_number(kDhcpVlan, cmd);
+}
 
 void config_dhcp(std::string& cmd)
 {
@@ -399,9 +416,18 @@ void config_dhcp(std::string& cmd)
 
 // ---- syslog and HTTP redirect -------------------------------------------------------
 
-void config_syslog_status(std::string& cmd) { apply_setting(kSyslogStatusRow, cmd); }
-void config_syslog_ip(std::string& cmd) { apply_address(kSyslogServer, cmd); }
-void config_syslog_port(std::string& cmd) { apply_number(kSyslogPort, cmd); }
+void config_syslog_status(std::string& cmd)
+{
+    apply_setting(kSyslogStatusRow, cmd);
+}
+void config_syslog_ip(std::string& cmd)
+{
+    apply_address(kSyslogServer, cmd);
+}
+void config_syslog_port(std::string& cmd)
+{
+    apply_number(kSyslogPort, cmd);
+}
 
 void config_hotspot_redirecturl(std::string& cmd)
 {
@@ -414,6 +440,9 @@ void config_hotspot_redirecturl(std::string& cmd)
     set_server_name("system:httpRedirectSettings:httpRedirectURL", *url);
 }
 
-void config_hotspot(std::string& cmd) { apply_setting(kRedirect, cmd); }
+void config_hotspot(std::string& cmd)
+{
+    apply_setting(kRedirect, cmd);
+}
 
 }  // namespace commands

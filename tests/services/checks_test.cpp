@@ -115,16 +115,15 @@ TEST(MacForms, StoredFormAndLookUp)
     EXPECT_EQ(stored_mac("00:1a:2b:4d:5e:6f"), "00-1A-2B-4D-5E-6F");
     EXPECT_EQ(stored_mac("aa;bb:cc;dd:ee;ff"), "AA-BB-CC-DD-EE-FF");
 
-    const std::string listing =
-        "system:accessControlSettings:wlanAccessControlLocalTable:wlan0:00-1A-2B-4D-5E-6F 1\n"
-        "system:accessControlSettings:wlanAccessControlLocalTable:wlan0:02-00-00-00-00-01 1\n";
+    const std::string listing = "system:accessControlSettings:wlanAccessControlLocalTable:wlan0:00-1A-2B-4D-5E-6F 1\n"
+                                "system:accessControlSettings:wlanAccessControlLocalTable:wlan0:02-00-00-00-00-01 1\n";
     struct Case {
         const char* mac;
         bool listed;
     } cases[] = {
         {"00-1A-2B-4D-5E-6F", true},
-        {"00-1a-2b-4d-5e-6f", true},   // case aside
-        {"02-00-00-00-00-01", true},   // not only the first line
+        {"00-1a-2b-4d-5e-6f", true},  // case aside
+        {"02-00-00-00-00-01", true},  // not only the first line
         {"00-1A-2B-4D-5E-60", false},
     };
     for (const Case& c : cases) {

@@ -42,7 +42,10 @@ std::string Device::decrypt(const std::string& sealed) const
     return out.substr(0, out.find('\0'));
 }
 
-std::string usage(const std::string& text) { return "\n\r" + text + "\n\r\n"; }
+std::string usage(const std::string& text)
+{
+    return "\n\r" + text + "\n\r\n";
+}
 
 void run_cases(const std::vector<Case>& cases)
 {
