@@ -270,7 +270,7 @@ TEST(BackupRestore, FailuresAreReportedAndTheConfigurationKept)
         const std::string before = d.root().read("var/config");
         EXPECT_EQ(d.run(c.line + "\n"), c.printed);
         EXPECT_EQ(d.get(kApName), "Kept-AP");
-        EXPECT_EQ(d.root().read("var/config"), before);
+        EXPECT_TRUE(d.root().read("var/config") == before) << "var/config changed";
         EXPECT_FALSE(exists(d.root().file("tmp/config")));
     }
 }
@@ -336,6 +336,8 @@ TEST(FirmwareUpgrade, ImagesFromEachHostAreVerifiedBeforeInstalling)
     const Case cases[] = {
         {"web", good, "firmware-upgrade http://fw.example/images/image.bin", "", true},
         {"web with a port and a query", good, "firmware-upgrade HTTP://fw.example:8080/images/image.bin?x=1", "", true},
+        {"web, credentials in the URL", good, "firmware-upgrade http://admin:fw-pass@fw.example/images/image.bin", "",
+         true},
         {"tftp: file first to the utility", good, "firmware-upgrade-tftp 10.0.0.2 image.bin", tftp_echo, true},
         {"ftp: the password is not printed", good, "firmware-upgrade-ftp admin fw-pass 10.0.0.3 image.bin", ftp_echo,
          true},
@@ -348,6 +350,11 @@ TEST(FirmwareUpgrade, ImagesFromEachHostAreVerifiedBeforeInstalling)
          "10.0.0.2\nother.bin\n"
          "firmware upgrade from tftp-server failed\n",
          false},
+        {"a host name that leaves the tftp hosts", good, "firmware-upgrade-tftp ../http/fw.example images/image.bin",
+         "../http/fw.example\nimages/image.bin\nfirmware upgrade from tftp-server failed\n", false},
+        {"a file name that leaves the host", good,
+         "firmware-upgrade-tftp 10.0.0.2 ../../http/fw.example/images/image.bin",
+         "10.0.0.2\n../../http/fw.example/images/image.bin\nfirmware upgrade from tftp-server failed\n", false},
         {"unknown host", good, "firmware-upgrade http://elsewhere.example/images/image.bin", http_failed, false},
         {"not a web URL", good, "firmware-upgrade ftp://fw.example/images/image.bin", http_failed, false},
         {"? is passed on as the URL", good, "firmware-upgrade ?", http_failed, false},
