@@ -33,7 +33,7 @@ constexpr Type kMac{Kind::mac};
 constexpr Type kSecret{Kind::secret, 0, 1023};
 constexpr Type kEntity32{Kind::text, 1, 32 * 6};  // 32 characters, each up to 6 in entity form
 constexpr Type kUrl{Kind::text, 1, 119, {}, kErrUrl};
-constexpr Type kCommunity{Kind::alnum, 1, 31};
+constexpr Type kCommunity{Kind::alnum, 1, 31, {}, 0, 1, true};  // SNMP access: a password
 constexpr Type kApName{Kind::name, 1, 15};
 constexpr Type kCountryCode{Kind::country};
 constexpr Type kOperateMode{Kind::choice, 0, 0, "0 1 2 3 4"};

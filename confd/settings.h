@@ -34,6 +34,7 @@ struct Type {
     std::string_view words = {};
     int error = 0;  // the error number a value outside the type earns
     long step = 1;
+    bool masked = false;  // stored as typed, but a password all the same: never logged
 };
 
 // True when `value` belongs to the type.
@@ -42,7 +43,7 @@ bool valid(const Type& t, std::string_view value);
 // Secrets are masked wherever a value would be shown or logged.
 inline bool is_secret(const Type& t)
 {
-    return t.kind == Kind::secret;
+    return t.kind == Kind::secret || t.masked;
 }
 
 struct KeyDef {

@@ -492,8 +492,13 @@ TEST(Daemon, ChangesAreLoggedWithSecretsMasked)
     const std::string sealed = "QwErTy0123456789SEALEDVALUE";
     ASSERT_EQ(set_save(h.get(), "system:vapSettings:vapSettingTable:wlan0:vap0:presharedKey", sealed), "");
     ASSERT_EQ(set_save(h.get(), kBeacon, "250"), "");
+    // SNMP communities are stored as typed but are passwords all the same.
+    ASSERT_EQ(set_save(h.get(), "system:remoteSettings:snmpStatus", "1"), "");
+    ASSERT_EQ(set_save(h.get(), "system:remoteSettings:readWriteCommunity", "Wr1teC0mm"), "");
     const std::string log = root.read("var/log/messages");
     EXPECT_EQ(log.find(sealed), std::string::npos);
+    EXPECT_EQ(log.find("Wr1teC0mm"), std::string::npos);
+    EXPECT_NE(log.find("set system:remoteSettings:readWriteCommunity ********"), std::string::npos);
     EXPECT_NE(log.find("set system:vapSettings:vapSettingTable:wlan0:vap0:presharedKey ********"), std::string::npos);
     EXPECT_NE(log.find(std::string("set ") + kBeacon + " 250"), std::string::npos);
 }
