@@ -38,9 +38,8 @@ bool too_long(std::string_view value)
     throw shell::EndShell{};
 }
 
-// The value of the factory file's first line naming the password (matched
-// without regard to case, as the device's grep -i did); nothing when the
-// file or the line is missing.
+// The value of the factory file's first line naming the password, matched
+// without regard to case; nothing when the file or the line is missing.
 std::optional<std::string> factory_password()
 {
     std::ifstream file(lx::device_path("/etc/default-config"));
