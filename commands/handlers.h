@@ -1,6 +1,6 @@
 // Every leaf command handler of the shell. Each takes the full command text
 // (see shell::Handler) and reports by printing; none ends the process except
-// through shell::end_shell().
+// by throwing shell::EndShell.
 #pragma once
 
 #include <string>
