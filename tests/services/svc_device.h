@@ -1,8 +1,7 @@
-// A device for the service and MAC-list command tests: a fresh root made by
-// mkroot, its daemon, a store client of the test's own to set up state and
-// read back what the shell stored, and the shell run on it with piped input
-// (no prompts: not a terminal). Cases are rows: what the device held, the
-// lines typed, the whole output, and what the daemon holds afterwards.
+// The device of the service and MAC-list command tests: the shared test
+// device with a longer shell time limit. Cases are rows: what the device
+// held, the lines typed, the whole output, and what the daemon holds
+// afterwards.
 #pragma once
 
 #include <optional>
@@ -10,39 +9,23 @@
 #include <utility>
 #include <vector>
 
-#include "dbcom.h"
-#include "harness.h"
+#include "../support/device.h"
 
 namespace svctest {
 
-using Settings = std::vector<std::pair<std::string, std::string>>;
+using lxtest::Settings;
 
 inline const std::string kWlan = "system:wlanSettings:wlanSettingTable:wlan0:";
 inline const Settings kClientMode = {{kWlan + "apMode", "5"}};
 inline const std::string kClientRefusal = "error: parameter setting not allowed in client mode\n";
 
-class Device {
+class Device : public lxtest::Device {
 public:
-    Device();
-
-    std::string get(const std::string& key);
-    // Set and save, as a device that was configured so.
-    void put(const Settings& settings);
-    std::string run(const std::string& input);
-    std::string saved() const { return root_.read("var/config"); }
-    // What the device's encryption tool opens a stored text to.
-    std::string decrypt(const std::string& sealed) const;
-    std::string log() const { return root_.read("var/log/messages"); }
-    void stop_daemon() { daemon_.reset(); }
-
-private:
-    lxtest::TempRoot root_;
-    std::optional<lxtest::Daemon> daemon_;
-    dbcom::HandlePtr h_;
+    Device() : lxtest::Device(lxtest::with_product("", 60)) {}
+    void stop_daemon() { daemon().stop(); }
 };
 
-// What `help` prints for a usage text.
-std::string usage(const std::string& text);
+using lxtest::usage;
 
 struct Case {
     const char* why;
