@@ -40,10 +40,17 @@ struct Type {
 // True when `value` belongs to the type.
 bool valid(const Type& t, std::string_view value);
 
-// Secrets are masked wherever a value would be shown or logged.
+// Values stored as the encryption tool's output.
 inline bool is_secret(const Type& t)
 {
-    return t.kind == Kind::secret || t.masked;
+    return t.kind == Kind::secret;
+}
+
+// Values masked wherever they would be shown or logged: the secrets, and
+// the passwords stored as typed.
+inline bool is_masked(const Type& t)
+{
+    return is_secret(t) || t.masked;
 }
 
 struct KeyDef {

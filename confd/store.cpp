@@ -123,7 +123,7 @@ Settings::Outcome Settings::apply(std::string_view payload)
         if (u != undo.end() && u->second.value_or("") == v)
             continue;  // unchanged: nothing to log
         const KeyDef* d = find_key(k);
-        out.changes.push_back({k, v, d && is_secret(*d->type)});
+        out.changes.push_back({k, v, d && is_masked(*d->type)});
     }
     return out;
 }
