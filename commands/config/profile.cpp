@@ -6,25 +6,15 @@
 // The model comes from the device's manufacturing-record utility, started
 // with an argument vector and read through a pipe: no shell, no temporary
 // file. Names and SSIDs are stored in entity form.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include "command_table.h"
 #include "config/conventions.h"
 #include "config/security.h"
 #include "config/tuning.h"
-#include "device_root.h"
-#include "fd.h"
 #include "handlers.h"
 #include "shell.h"
 #include "tokens.h"
-
-extern char** environ;
 
 namespace commands {
 namespace {
@@ -32,7 +22,6 @@ namespace {
 constexpr int kArg = 8;
 constexpr int kWords = 7;
 constexpr std::string_view kModelWithSeparationModes = "KV530";
-constexpr std::size_t kMaxRecord = 64 * 1024;
 
 // All but the SSID command are refused in client mode.
 constexpr ProfileGates kVapGates{.client_gate = true};
@@ -96,47 +85,6 @@ std::optional<ProfileArgument> profile_text(std::string_view cmd, ProfileGates g
     return c;
 }
 
-// The output of the manufacturing-record utility; nothing when it could not
-// be started.
-std::optional<std::string> read_record()
-{
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return std::nullopt;
-    dbcom::Fd rd(fds[0]), wr(fds[1]);
-    posix_spawn_file_actions_t actions;
-    if (::posix_spawn_file_actions_init(&actions) != 0)
-        return std::nullopt;
-    ::posix_spawn_file_actions_adddup2(&actions, wr.get(), 1);
-    std::string tool = lx::device_path("/usr/local/bin/printmd");
-    char arg0[] = "printmd";
-    char arg1[] = "/dev/mtd1";  // the utility resolves it under the device root
-    char* argv[] = {arg0, arg1, nullptr};
-    std::fflush(stdout);
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    wr.reset();
-    if (rc != 0)
-        return std::nullopt;
-    std::string out;
-    char buf[512];
-    for (;;) {
-        const ssize_t n = ::read(rd.get(), buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;  // interrupted: read again
-        if (n <= 0)
-            break;
-        if (out.size() < kMaxRecord)
-            out.append(buf, static_cast<std::size_t>(n));
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        // interrupted wait: the child still runs, wait again
-    }
-    return out;
-}
-
 // Whether the device is the model with unicast and multicast separation;
 // nothing after saying the record could not be read.
 std::optional<bool> is_kv530()
@@ -151,7 +99,7 @@ std::optional<bool> is_kv530()
 
 std::optional<std::string> product_name()
 {
-    auto record = read_record();
+    auto record = read_manufacturing_record();
     if (!record) {
         say("Error in opening the file");
         return std::nullopt;

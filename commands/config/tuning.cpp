@@ -196,17 +196,27 @@ constexpr Setting kIsolation{
     .form = kErrSpaced,
 };
 
-// What the record utility prints (the first 64 KiB; its record is a few
-// lines), or nothing when it could not be started. A utility that fails
-// prints nothing, which reads as a record without the identifier.
+// 1 on the split-isolation model, 0 on any other, -1 (after the refusal)
+// when the record utility could not be run.
+int is_split_isolation_model()
+{
+    auto record = read_manufacturing_record();
+    if (!record) {
+        say("Error in opening the file");
+        return -1;
+    }
+    return product_identifier(*record) == kSplitIsolationModel ? 1 : 0;
+}
+
+}  // namespace
+
+// Only the first 64 KiB are kept: a record is a few lines.
 std::optional<std::string> read_manufacturing_record()
 {
     constexpr std::size_t kMaxRecord = 64 * 1024;
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) {  // the child gets only its dup2'ed end
-        std::perror("pipe");
+    if (::pipe2(ends, O_CLOEXEC) != 0)  // the child gets only its dup2'ed end
         return std::nullopt;
-    }
     dbcom::Fd in(ends[0]), out(ends[1]);
     const std::string tool = lx::device_path("/usr/local/bin/printmd");
     char arg0[] = "printmd";
@@ -221,11 +231,8 @@ std::optional<std::string> read_manufacturing_record()
     const int rc = ::posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     out.reset();  // the child holds the only writing end now
-    if (rc != 0) {
-        errno = rc;
-        std::perror(tool.c_str());
+    if (rc != 0)
         return std::nullopt;
-    }
     std::string record;
     char buf[512];
     for (;;) {
@@ -243,20 +250,6 @@ std::optional<std::string> read_manufacturing_record()
     }
     return record;
 }
-
-// 1 on the split-isolation model, 0 on any other, -1 (after the refusal)
-// when the record utility could not be run.
-int is_split_isolation_model()
-{
-    auto record = read_manufacturing_record();
-    if (!record) {
-        say("Error in opening the file");
-        return -1;
-    }
-    return product_identifier(*record) == kSplitIsolationModel ? 1 : 0;
-}
-
-}  // namespace
 
 std::string product_identifier(std::string_view record)
 {

@@ -1,11 +1,18 @@
-// The pure part of the radio tuning commands that depends on the device
-// model: finding the product identifier in the manufacturing record.
+// What the radio tuning and profile commands need of the device model: the
+// manufacturing record and the product identifier found in it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace commands {
+
+// The output of the device's manufacturing-record utility, run with an
+// argument vector and read over a pipe; nothing when it could not be
+// started (the callers say so in their own words). A utility that fails prints nothing, which reads as
+// a record without the identifier.
+std::optional<std::string> read_manufacturing_record();
 
 // What the model test compares: the third blank- or tab-separated field of
 // the first record line that holds "productid" in any case, cut to its

@@ -243,7 +243,6 @@ TEST(TuningCommands, IsolationStopsWhenTheRecordUtilityIsMissing)
     std::filesystem::remove(d.root().file("usr/local/bin/printmd"));
     const std::string before = d.saved();
     const std::string out = d.run(kIf + "client-isolation enable\n");
-    // The utility's path and the system's reason come first, on the error stream.
-    EXPECT_TRUE(out.ends_with("No such file or directory\nError in opening the file\n")) << out;
+    EXPECT_EQ(out, "Error in opening the file\n");
     EXPECT_EQ(d.saved(), before);
 }
