@@ -1,33 +1,17 @@
 // sbin/reboot: the simulated device's reboot. It logs the request and asks
-// the configuration daemon of this device root (var/run/confd.pid) to
-// restart as at boot: unsaved changes are dropped and var/config is loaded
-// again. It never touches the host: the pid is signalled only when it names
-// a running confd process.
-#include <signal.h>
-
+// the configuration daemon of this device root to restart as at boot:
+// unsaved changes are dropped and var/config is loaded again. It returns once
+// the daemon runs the reloaded configuration. It never touches the host: only
+// a pid that names this root's running confd is signalled.
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 
-#include "device_root.h"
 #include "files.h"
-
-namespace {
-
-bool is_confd(long pid)
-{
-    auto comm = lx::read_file("/proc/" + std::to_string(pid) + "/comm");
-    return comm && (*comm == "confd\n" || *comm == "confd");
-}
-
-}  // namespace
+#include "maintenance.h"
 
 int main()
 {
     lx::device_log("reboot", "rebooting the device");
-    auto text = lx::read_file(lx::device_path("/var/run/confd.pid"));
-    const long pid = text ? std::strtol(text->c_str(), nullptr, 10) : 0;
-    if (pid <= 1 || !is_confd(pid) || ::kill(pid_t(pid), SIGHUP) != 0) {
+    if (!lx::reload_confd()) {
         lx::device_log("reboot", "no configuration daemon to restart");
         return 1;
     }
