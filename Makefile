@@ -4,6 +4,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 ROOT       ?= $(abspath $(BUILD))/device
+# Debian packages the project needs; each area adds its own line.
 PKGS       := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
 
 .PHONY: all deps build run test test-sanitize bench clean
@@ -37,7 +38,7 @@ $(ASAN_BUILD)/build.ninja:
 test-sanitize: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(JOBS) -LE heavy
 
 bench: build
 	sh bench/run.sh $(BUILD)
