@@ -46,11 +46,12 @@ struct Redirect {
     std::FILE* out() const { return file ? file.get() : stdout; }
 };
 
-// The word after the last ">" (blanks before it skipped).
+// The word after the last ">" and a blank. ">name" written together names
+// no file.
 inline std::string redirect_name(std::string_view cmd)
 {
     const auto gt = cmd.rfind('>');
-    if (gt == std::string_view::npos)
+    if (gt == std::string_view::npos || gt + 1 == cmd.size() || cmd[gt + 1] != ' ')
         return {};
     std::string_view rest = cmd.substr(gt + 1);
     const auto start = rest.find_first_not_of(' ');

@@ -4,6 +4,7 @@
 // it); secrets are sealed by the device's own encryption tool.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -402,6 +403,8 @@ TEST(WlanListing, FileAndPipeForms)
     } cases[] = {
         {"the whole listing goes to the file, nothing to the terminal", " > /tmp/wlan.txt", "", "tmp/wlan.txt"},
         {"the command runs on the finished file", " > /tmp/wlan.txt | cat", listing, "tmp/wlan.txt"},
+        {"a command written against the bar keeps its first letter", " > /tmp/wlan.txt |cat", listing,
+         "tmp/wlan.txt"},
         {"a pipe without a file runs nothing", " | cat", listing, ""},
         {"a file that cannot be made leaves the listing on the terminal", " > /no/such/dir/w.txt",
          "unable to open file\n" + listing, ""},
@@ -413,12 +416,17 @@ TEST(WlanListing, FileAndPipeForms)
             EXPECT_EQ(d.root().read(c.file), listing);
         }
     }
-    // A ">" alone names no file: the system's reason, then the listing.
-    const std::string out = d.run(kShow + " >\n");
-    ASSERT_GT(out.size(), listing.size());
-    const std::string reason = out.substr(0, out.size() - listing.size());
-    EXPECT_EQ(out.substr(reason.size()), listing);
-    EXPECT_EQ(reason.find('\n'), reason.size() - 1) << reason;
+    // A ">" alone names no file, nor does ">name" written together: the
+    // system's reason, then the listing; no file is made and no command run.
+    for (const char* tail : {" >", " >/tmp/joined.txt", " >/tmp/joined.txt | cat"}) {
+        SCOPED_TRACE(tail);
+        const std::string out = d.run(kShow + tail + "\n");
+        ASSERT_GT(out.size(), listing.size());
+        const std::string reason = out.substr(0, out.size() - listing.size());
+        EXPECT_EQ(out.substr(reason.size()), listing);
+        EXPECT_EQ(reason.find('\n'), reason.size() - 1) << reason;
+        EXPECT_FALSE(std::filesystem::exists(d.root().file("tmp/joined.txt")));
+    }
 }
 
 TEST(WlanListing, WithoutTheDaemonTheListingStopsAtItsHeading)
