@@ -73,10 +73,12 @@ std::string_view error_name(std::string_view err)
 
 void report_error(std::string_view err, const ErrorForm& form)
 {
-    if (!form.number_before.empty() || !form.number_after.empty())
-        std::printf("%.*s%d%.*s", static_cast<int>(form.number_before.size()), form.number_before.data(),
-                    error_number(err), static_cast<int>(form.number_after.size()),
-                    form.number_after.data());
+    if (!form.number_before.empty() || !form.number_after.empty()) {
+        const std::string number = std::to_string(error_number(err));
+        put(form.number_before);
+        put(form.text_as_received ? err : std::string_view(number));
+        put(form.number_after);
+    }
     if (!form.name_before.empty() || !form.name_after.empty()) {
         put(form.name_before);
         put(error_name(err));

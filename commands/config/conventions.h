@@ -32,11 +32,13 @@ int error_number(std::string_view err);
 // Its name; numbers past the table get "UNKNOWN_ERROR_CODE".
 std::string_view error_name(std::string_view err);
 
-// How a handler prints a store error: an optional line with the bare number,
-// then an optional line with the name, each framed by its before/after text.
+// How a handler prints a store error: an optional line with the bare number
+// (or the error text as received), then an optional line with the name, each
+// framed by its before/after text.
 struct ErrorForm {
     std::string_view number_before, number_after;  // skipped when both are empty
     std::string_view name_before, name_after;      // skipped when both are empty
+    bool text_as_received = false;                 // the whole text in place of the number
 };
 inline constexpr ErrorForm kErrStandard{"", "", "error: ", " \n"};
 inline constexpr ErrorForm kErrTight{"", "", "error: ", "\n"};
@@ -44,6 +46,8 @@ inline constexpr ErrorForm kErrSpaced{"", "", "error : ", "\n"};
 inline constexpr ErrorForm kErrNumber{"err ", " \n", "", ""};
 inline constexpr ErrorForm kErrNumberThenName{"err ", " \n", "error: ", " \n"};
 inline constexpr ErrorForm kErrLeadNumberThenName{" err ", " \n", "error: ", " \n"};
+inline constexpr ErrorForm kErrText{"err ", " \n", "", "", true};
+inline constexpr ErrorForm kErrLeadText{" err ", " \n", "", "", true};
 
 void report_error(std::string_view err, const ErrorForm& form = kErrStandard);
 

@@ -154,10 +154,8 @@ constexpr AddressSetting kSyslogServer{
 
 // ---- numbers -----------------------------------------------------------------
 
-// These two print the bare error number: " err N" for the set, "err N" for
-// the save.
-constexpr ErrorForm kErrLeadNumber{" err ", " \n", "", ""};
-
+// These two print the error text as the store sent it: after " err" for the
+// set, after "err" for the save.
 constexpr NumberSetting kDhcpVlan{
     .path = "config dhcp vlan-id",
     .token = kArg,
@@ -167,8 +165,8 @@ constexpr NumberSetting kDhcpVlan{
     .not_digits = "enter a valid value [range: 1-4094]",
     .out_of_range = "enter a valid value [range: 1-4094]",
     .key = "system:dhcpsSettings:dhcpsVlanId",
-    .set_form = kErrLeadNumber,
-    .save_form = kErrNumber,
+    .set_form = kErrLeadText,
+    .save_form = kErrText,
 };
 
 constexpr NumberSetting kSyslogPort{
@@ -181,8 +179,8 @@ constexpr NumberSetting kSyslogPort{
     .not_digits = "enter a valid value [range: 1-65535]",
     .out_of_range = "enter a valid value [range: 1-65535]",
     .key = "system:logSettings:syslogSrvPort",
-    .set_form = kErrLeadNumber,
-    .save_form = kErrNumber,
+    .set_form = kErrLeadText,
+    .save_form = kErrText,
 };
 
 // ---- server names ------------------------------------------------------------

@@ -39,15 +39,17 @@ void PrintTo(const Write& w, std::ostream* os) { *os << int(w.op) << " \"" << w.
 Write set(const std::string& text) { return {kSet, text}; }
 const Write kSaved{kSave, ""};
 
+const std::string kRefusal = "21";
+
 // What the scripted store holds and what it refuses. A refusal is the
-// daemon's error 21, so that each printed form can be told apart.
+// daemon's error 21 unless the script names another text, so that each
+// printed form can be told apart.
 struct Script {
     Store values = {};
     std::string refuse_set_with = {};  // refuse a set whose text holds this ("" none)
     int refuse_save = 0;               // refuse the n-th save (0 none)
+    std::string refusal = kRefusal;    // the error text sent
 };
-
-const std::string kRefusal = "21";
 const std::string kName = "SYSTEM_IP_BELONGS_TO_DHCP_IP_POOL";
 
 storetest::Script reply(std::string payload, std::uint16_t flags = 0)
@@ -86,7 +88,7 @@ Outcome run_handler(void (*handler)(std::string&), std::string line, const Scrip
         const bool refused = r.operation == kSave ? ++saves == script.refuse_save
                                                   : !script.refuse_set_with.empty() &&
                                                         r.text().find(script.refuse_set_with) != std::string::npos;
-        return refused ? reply(kRefusal, 0x0001) : reply("");
+        return refused ? reply(script.refusal, 0x0001) : reply("");
     });
     dbcom::HandlePtr h = dbcom::dbcom_init(srv.get_name(), srv.set_name(), 1);
     EXPECT_TRUE(h);
@@ -116,6 +118,7 @@ void install_reboot()
 }
 
 const std::string kW = "system:wlanSettings:wlanSettingTable:wlan0:";
+const std::string kSyslog = "system:logSettings:syslogStatus";
 const std::string kAp = "system:wmmSettings:wmmApEdcaSettingTable:wlan0:";
 const std::string kSta = "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:";
 
@@ -248,6 +251,15 @@ TEST(Writes, StoreRefusalsInEachHandlersForm)
          "yes\n"},
         {"country reset's save refused: the number, then the name", commands::config_country,
          "config country germany", {kCountry, "", 2}, kAsked + "err 21 \n" + standard, 2, "0", "yes\n"},
+        {"DHCP VLAN: a refused set's text whole, not its masked number", commands::config_dhcp_vlanid,
+         "config dhcp vlan-id 5", {{}, "dhcpsVlanId", 0, "1073741828"}, " err 1073741828 \n", 0},
+        {"DHCP VLAN: a refused save's text whole", commands::config_dhcp_vlanid, "config dhcp vlan-id 5",
+         {{}, "", 1, "4"}, "err 4 \n", 1},
+        {"syslog port: a refused set's text whole", commands::config_syslog_port,
+         "config log syslog-server-port 5140", {{{kSyslog, "1"}}, "syslogSrvPort", 0, "7 port busy"},
+         " err 7 port busy \n", 0},
+        {"syslog port: a refused save's text whole", commands::config_syslog_port,
+         "config log syslog-server-port 5140", {{{kSyslog, "1"}}, "", 1, "7 port busy"}, "err 7 port busy \n", 1},
         {"leaving client mode reboots after a refused write", commands::config_wlan_operation_mode,
          "config interface wlan 2.4GHz operation-mode p2p", {radio({{kW + "channel", "6"}}), "apMode"},
          standard + "reboot\n", 0, "5"},

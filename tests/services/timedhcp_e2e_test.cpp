@@ -280,15 +280,17 @@ TEST(DhcpServer, DaemonRefusalsArePrintedByName)
     });
 }
 
-TEST(DhcpServer, VlanAndSyslogPortPrintTheBareNumberWhenTheStoreFails)
+TEST(DhcpServer, VlanAndSyslogPortPrintTheErrorTextWholeWhenTheStoreFails)
 {
     Device d;
     d.put(kSyslogOn);
     d.stop_daemon();
     // The syslog gate's read fails first and is named; the write then fails
-    // with the bare number.
+    // with the transport's own text.
+    const std::string refused =
+        " err Couldn't connect to " + d.root().path() + "/tmp/confd_set:  No such file or directory\n \n";
     EXPECT_EQ(d.run("config dhcp vlan-id 5\nconfig log syslog-server-port 5140\n"),
-              " err 0 \nerror: YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE \n err 0 \n");
+              refused + "error: YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE \n" + refused);
 }
 
 TEST(SyslogAndRedirect, MainPathsStoreTheirValues)
