@@ -213,4 +213,63 @@ long fd_printf(int fd, const char* fmt, ...)
     return fd_puts(fd, text);
 }
 
+Utf8Char utf8_char(std::string_view text, std::size_t pos)
+{
+    if (pos >= text.size())
+        return {};
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    if (lead < 0x80)
+        return {lead, 1};
+    std::size_t n;
+    char32_t code;
+    char32_t least;  // below this the form is overlong
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        n = 2, code = lead & 0x1f, least = 0x80;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        n = 3, code = lead & 0x0f, least = 0x800;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        n = 4, code = lead & 0x07, least = 0x10000;
+    } else {
+        return {};
+    }
+    if (text.size() - pos < n)
+        return {};
+    for (std::size_t i = 1; i < n; ++i) {
+        const unsigned char c = byte(pos + i);
+        if ((c & 0xc0) != 0x80)
+            return {};
+        code = code << 6 | (c & 0x3f);
+    }
+    if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        return {};
+    return {code, n};
+}
+
+bool utf8_printable(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char c = utf8_char(text, i);
+        if (c.length == 0 || c.code < 0x20 || (c.code >= 0x7f && c.code < 0xa0))
+            return false;
+        i += c.length;
+    }
+    return true;
+}
+
+std::string_view utf8_prefix(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return text;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < limit;) {
+        const std::size_t n = std::max<std::size_t>(utf8_char(text, i).length, 1);  // a stray byte stands alone
+        if (i + n > limit)
+            break;
+        i += n;
+        end = i;
+    }
+    return text.substr(0, end);
+}
+
 }  // namespace dbcom

@@ -58,6 +58,22 @@ struct RangeItem {
 };
 RangeItem parse_range(std::string_view text, std::size_t pos = 0);
 
+// One character of UTF-8 text at `pos`: its code point and its length in
+// bytes. Length 0 when the bytes there are not a well-formed character: a
+// stray or missing continuation byte, an overlong form, a surrogate, or a
+// code point beyond U+10FFFF.
+struct Utf8Char {
+    char32_t code = 0;
+    std::size_t length = 0;
+};
+Utf8Char utf8_char(std::string_view text, std::size_t pos);
+// Well-formed UTF-8 without control characters (C0, DEL, C1): what free-text
+// values may hold.
+bool utf8_printable(std::string_view text);
+// The longest prefix of `text` of at most `limit` bytes that does not end
+// inside a well-formed character.
+std::string_view utf8_prefix(std::string_view text, std::size_t limit);
+
 // Writes text to a descriptor (without NUL); the result of the write.
 long fd_puts(int fd, std::string_view text);
 long fd_printf(int fd, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -5,9 +5,15 @@
 // listing of the menu tree.
 #include "editor.h"
 
+#include <clocale>
+#include <cwchar>
+#include <locale.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+
+#include "text.h"
 
 namespace lineedit {
 namespace {
@@ -17,7 +23,12 @@ constexpr unsigned char esc = 0x1b;
 constexpr unsigned char del = 0x7f;
 constexpr long max_count = 100000;  // a typed count saturates here
 
-bool is_alnum(unsigned char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+// Letters and digits, and every byte of international text, so that a word
+// motion never stops inside a character.
+bool is_alnum(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c >= 0x80;
+}
 
 // Words for motion are runs of letters and digits.
 std::size_t word_forward(std::string_view s, std::size_t i, long n)
@@ -76,15 +87,18 @@ Result Editor::read_line(std::string_view prompt, KeyIo& io, const SpecialChars&
     prompt_ = prompt;
     signal_ = Outcome::line;
     history_.start_edit();
-    out_ += prompt_;
+    cols_ = std::max<std::size_t>(io.columns(), 1);
+    fresh_screen();
     Result r{Outcome::end, {}};
     switch (edit()) {
     case St::done:
         r = {Outcome::line, line_};
+        below_line();
         out_ += "\r\n";
         break;
     case St::signal:
         r = {signal_, {}};
+        below_line();
         out_ += "\r\n";
         break;
     default:
@@ -102,6 +116,7 @@ Editor::St Editor::edit()
     point_ = mark_ = 0;
     count_ = -1;
     keep_count_ = false;
+    refresh();
     for (;;) {
         auto c = next_key();
         if (!c)
@@ -110,27 +125,23 @@ Editor::St Editor::edit()
         if (!keep_count_)
             count_ = -1;
         keep_count_ = false;
-        if (s == St::move)
-            reposition();
-        else if (s != St::stay)
+        if (s != St::stay && s != St::move)
             return s;
+        refresh();
     }
 }
 
 // The terminal's own characters come before the key tables.
 Editor::St Editor::special(unsigned char c)
 {
-    if (rl_meta_chars && c >= 0x80)
-        return dispatch(c);
+    if (c >= 0x80)
+        return high_byte(c);
     if (c == special_.rl_erase)
         return bk_del_char();
     if (c == del)
         return del_char();
     if (c == special_.rl_kill) {
-        if (point_ != 0) {
-            point_ = 0;
-            reposition();
-        }
+        point_ = 0;
         count_ = -1;
         return kill_line();
     }
@@ -140,6 +151,34 @@ Editor::St Editor::special(unsigned char c)
         signal_ = c == special_.rl_intr ? Outcome::interrupt : Outcome::quit;
         return St::signal;
     }
+    return dispatch(c);
+}
+
+// A byte with the high bit: the start of a UTF-8 character, which goes in
+// whole; otherwise a meta key (ESC and its low seven bits) or, with meta
+// keys off, a byte of text.
+Editor::St Editor::high_byte(unsigned char c)
+{
+    std::string seq(1, static_cast<char>(c));
+    const std::size_t need = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+    const bool from_macro = last_from_macro_;
+    while (seq.size() < need) {
+        auto k = next_key();
+        if (!k)
+            return St::gone;
+        seq += static_cast<char>(*k);
+        if ((*k & 0xc0) != 0x80)
+            break;
+    }
+    if (need > 1 && dbcom::utf8_char(seq, 0).length == seq.size()) {
+        const std::size_t n = count_ >= 2 ? static_cast<std::size_t>(count_) : 1;
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i)
+            text += seq;
+        return insert(text);
+    }
+    for (std::size_t i = seq.size(); i > 1; --i)
+        push_back(static_cast<unsigned char>(seq[i - 1]), from_macro);
     return dispatch(c);
 }
 
@@ -165,7 +204,13 @@ std::optional<unsigned char> Editor::next_key()
         return c;
     }
     last_from_macro_ = false;
-    return io_->key();
+    for (;;) {
+        auto c = io_->key();
+        if (c || !io_->resized())
+            return c;
+        resize();
+        flush();
+    }
 }
 
 void Editor::push_back(unsigned char c, bool from_macro) { pending_.emplace_front(c, from_macro); }
@@ -180,63 +225,244 @@ void Editor::flush()
 
 // --- display -------------------------------------------------------------
 
-// DEL as ^?, other control bytes but tab as ^X, high bytes as M- and the
-// display form of their low seven bits, so no raw control byte reaches the
-// terminal from the line.
-void Editor::show(unsigned char c)
+namespace {
+
+// Escaped form of a byte that is not shown as itself: DEL as ^?, other
+// control bytes as ^X, high bytes as M- and the form of their low seven
+// bits, so no raw control byte reaches the terminal from the line.
+std::string escaped(unsigned char c)
 {
-    if (c == del) {
-        out_ += "^?";
-    } else if (c < 0x20 && c != '\t') {
-        out_ += '^';
-        out_ += static_cast<char>(c + 64);
-    } else if (rl_meta_chars && c >= 0x80) {
-        out_ += "M-";
-        show(c & 0x7f);
-    } else {
-        out_ += static_cast<char>(c);
-    }
+    if (c == del)
+        return "^?";
+    if (c < 0x20)
+        return std::string{'^', static_cast<char>(c + 64)};
+    if (c >= 0x80)
+        return "M-" + escaped(c & 0x7f);
+    return std::string(1, static_cast<char>(c));
 }
 
-std::size_t Editor::width(unsigned char c) const
+// Columns a printable character takes, from the C library's UTF-8 tables
+// whatever the process's own locale; -1 for one that is not printable.
+int char_width(char32_t code)
 {
-    if (c == del || (c < 0x20 && c != '\t'))
-        return 2;
-    if (rl_meta_chars && c >= 0x80)
-        return 2 + width(c & 0x7f);
-    return 1;
-}
-
-std::size_t Editor::width(std::string_view s) const
-{
-    std::size_t w = 0;
-    for (char c : s)
-        w += width(static_cast<unsigned char>(c));
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+    if (code < 0x7f)
+        return code >= 0x20 ? 1 : -1;
+    if (!utf8)
+        return code >= 0xa0 ? 1 : -1;
+    const locale_t old = ::uselocale(utf8);
+    const int w = ::wcwidth(static_cast<wchar_t>(code));
+    ::uselocale(old);
     return w;
 }
 
-void Editor::back_over(std::string_view s) { out_.append(width(s), '\b'); }
+}  // namespace
 
-void Editor::reposition()
+std::vector<Editor::Glyph> Editor::glyphs_of(std::string_view text) const
 {
-    out_ += '\r';
-    out_ += prompt_;
-    for (std::size_t i = 0; i < point_; ++i)
-        show(static_cast<unsigned char>(line_[i]));
+    std::vector<Glyph> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const dbcom::Utf8Char u = dbcom::utf8_char(text, i);
+        const int w = u.length ? char_width(u.code) : -1;
+        if (c == '\t') {
+            out.push_back({"\t", 0, 1});
+            ++i;
+        } else if (w == 0 && !out.empty() && out.back().text != "\t") {
+            out.back().text.append(text, i, u.length);  // a mark rides on the character before it
+            out.back().bytes += u.length;
+            i += u.length;
+        } else if (w >= 0) {
+            out.push_back({std::string(text.substr(i, u.length)), static_cast<std::size_t>(w), u.length});
+            i += u.length;
+        } else {
+            std::string e = escaped(c);
+            const std::size_t n = e.size();
+            out.push_back({std::move(e), n, 1});
+            ++i;
+        }
+    }
+    return out;
 }
 
-// Draws the whole line again and blanks what is left of a longer old one;
-// the caller's move puts the cursor back.
-Editor::St Editor::redraw(std::size_t old_width)
+// Where each glyph lands: a glyph that does not fit in what is left of a row
+// starts the next one, as terminals wrap; a tab reaches the next multiple of 8.
+void Editor::lay_out()
 {
+    pos_.assign(glyphs_.size() + 1, Pos{});
+    std::size_t row = 0, col = 0;
+    for (std::size_t i = 0; i < glyphs_.size(); ++i) {
+        Glyph& g = glyphs_[i];
+        if (g.text == "\t") {
+            if (col >= cols_)
+                ++row, col = 0;
+            g.width = std::min(8 - col % 8, cols_ - col);
+        } else if (col > 0 && col + std::max<std::size_t>(g.width, 1) > cols_) {
+            ++row, col = 0;
+        }
+        pos_[i] = {row, col};
+        col += g.width;
+    }
+    pos_.back() = col >= cols_ ? Pos{row + 1, 0} : Pos{row, col};
+}
+
+void Editor::put(std::size_t k)
+{
+    const Glyph& g = glyphs_[k];
+    if (g.text == "\t")
+        out_.append(g.width, ' ');
+    else
+        out_ += g.text;
+    cur_ = {pos_[k].row, pos_[k].col + g.width};
+}
+
+void Editor::blank(std::size_t n)
+{
+    if (n == 0)
+        return;
+    out_.append(n, ' ');
+    const std::size_t end = linear(cur_) + n;
+    cur_ = {(end - 1) / cols_, (end - 1) % cols_ + 1};  // a filled row keeps the cursor on it
+}
+
+// Puts the terminal's cursor at glyph k (the end for k == glyph count): on
+// by redrawing what lies between, back by backspaces within a row, or to the
+// start of an earlier row and on from there.
+void Editor::move_to(std::size_t k)
+{
+    const Pos t = pos_[k];
+    if (cur_glyph_ == nowhere || cur_glyph_ > k) {
+        if (cur_.row == t.row && cur_.col < cols_ && cur_.col >= t.col && cur_.col - t.col <= t.col + 1) {
+            out_.append(cur_.col - t.col, '\b');
+            cur_ = t;
+            cur_glyph_ = k;
+            return;
+        }
+        out_ += '\r';
+        if (cur_.row > t.row)
+            out_ += "\x1b[" + std::to_string(cur_.row - t.row) + "A";
+        for (; cur_.row < t.row; ++cur_.row)
+            out_ += '\n';
+        cur_ = {t.row, 0};
+        cur_glyph_ = k;
+        while (cur_glyph_ > 0 && pos_[cur_glyph_ - 1].row == t.row)
+            --cur_glyph_;
+    }
+    for (; cur_glyph_ < k; ++cur_glyph_)
+        put(cur_glyph_);
+    if (cur_ != t) {
+        out_ += "\r\n";  // the row is full (or a wide character wrapped): onto the next
+        cur_ = t;
+    }
+}
+
+// Brings the screen in line with the prompt, the line and the cursor,
+// sending only the glyphs from the first one that changed.
+void Editor::refresh()
+{
+    std::vector<Glyph> now = glyphs_of(prompt_);
+    const std::size_t prompt_glyphs = now.size();
+    for (Glyph& g : glyphs_of(line_))
+        now.push_back(std::move(g));
+    std::size_t d = 0;
+    while (d < now.size() && d < glyphs_.size() && now[d].text == glyphs_[d].text)
+        ++d;
+    const std::size_t old_end = linear(pos_.back());
+    const bool changed = d < now.size() || d < glyphs_.size();
+    if (cur_glyph_ != nowhere && cur_glyph_ > d)
+        cur_glyph_ = nowhere;  // it stands on glyphs that are about to change
+    glyphs_ = std::move(now);
+    lay_out();
+    if (changed) {
+        move_to(d);
+        move_to(glyphs_.size());
+        if (old_end > linear(pos_.back())) {
+            blank(old_end - linear(pos_.back()));
+            cur_glyph_ = nowhere;
+        }
+    }
+    std::size_t k = prompt_glyphs, at = 0;
+    while (k < glyphs_.size() && at < point_)
+        at += glyphs_[k++].bytes;
+    move_to(k);
+}
+
+// Forgets what the screen showed: the next refresh draws the prompt and the
+// line afresh from the cursor, which stands at the start of a row.
+void Editor::fresh_screen()
+{
+    glyphs_.clear();
+    pos_.assign(1, Pos{});
+    cur_ = {};
+    cur_glyph_ = 0;
+}
+
+// Puts the cursor after the whole line, so what follows starts below it.
+void Editor::below_line() { move_to(glyphs_.size()); }
+
+// The old picture is off by the new width: back to the prompt's first row
+// as it was drawn, clear below, and draw again.
+void Editor::resize()
+{
+    const std::size_t cols = std::max<std::size_t>(io_->columns(), 1);
+    if (cols == cols_)
+        return;
     out_ += '\r';
-    out_ += prompt_;
-    for (char c : line_)
-        show(static_cast<unsigned char>(c));
-    const std::size_t w = width(line_);
-    if (old_width > w)
-        out_.append(old_width - w, ' ');
-    return St::move;
+    if (cur_.row > 0)
+        out_ += "\x1b[" + std::to_string(cur_.row) + "A";
+    out_ += "\x1b[J";
+    cols_ = cols;
+    fresh_screen();
+    refresh();
+}
+
+// --- characters ----------------------------------------------------------
+
+std::size_t Editor::next_char(std::size_t i) const
+{
+    if (i >= line_.size())
+        return line_.size();
+    std::size_t at = 0;
+    for (const Glyph& g : glyphs_of(line_)) {
+        at += g.bytes;
+        if (at > i)
+            return at;
+    }
+    return line_.size();
+}
+
+std::size_t Editor::prev_char(std::size_t i) const
+{
+    std::size_t at = 0, before = 0;
+    for (const Glyph& g : glyphs_of(line_)) {
+        if (at >= i)
+            break;
+        before = at;
+        at += g.bytes;
+    }
+    return before;
+}
+
+std::size_t Editor::chars_forward(std::size_t i, long n) const
+{
+    for (long k = 0; k < n && i < line_.size(); ++k)
+        i = next_char(i);
+    return i;
+}
+
+std::size_t Editor::chars_backward(std::size_t i, long n) const
+{
+    for (long k = 0; k < n && i > 0; ++k)
+        i = prev_char(i);
+    return i;
+}
+
+// After an edit joined bytes into one character, the cursor stands after it.
+void Editor::snap()
+{
+    point_ = std::min(point_, line_.size());
+    if (point_ > 0 && prev_char(point_) != point_ && next_char(prev_char(point_)) != point_)
+        point_ = next_char(prev_char(point_));
 }
 
 // --- buffer changes ------------------------------------------------------
@@ -248,10 +474,9 @@ Editor::St Editor::insert(std::string_view text)
     } catch (const std::bad_alloc&) {
         return ring_bell();  // the line stays as it was
     }
-    for (std::size_t i = point_; i < line_.size(); ++i)
-        show(static_cast<unsigned char>(line_[i]));
     point_ += text.size();
-    return point_ == line_.size() ? St::stay : St::move;
+    snap();
+    return St::move;
 }
 
 Editor::St Editor::insert_char(unsigned char c)
@@ -260,28 +485,32 @@ Editor::St Editor::insert_char(unsigned char c)
     return insert(std::string(n, static_cast<char>(c)));
 }
 
+// Deletes `count` characters from the cursor on; more than one go to the
+// kill buffer.
 Editor::St Editor::delete_chars(std::size_t count)
 {
     if (count == 0 || point_ >= line_.size())
         return ring_bell();
-    count = std::min(count, line_.size() - point_);
-    if (count > 1)
-        kill_ = line_.substr(point_, count);
-    const std::size_t old_width = width(line_);
-    line_.erase(point_, count);
-    return redraw(old_width);
+    return delete_bytes(chars_forward(point_, static_cast<long>(count)) - point_);
+}
+
+Editor::St Editor::delete_bytes(std::size_t n)
+{
+    n = std::min(n, line_.size() - point_);
+    if (n == 0)
+        return ring_bell();
+    if (next_char(point_) < point_ + n)
+        kill_ = line_.substr(point_, n);
+    line_.erase(point_, n);
+    snap();
+    return St::move;
 }
 
 Editor::St Editor::replace_line(std::string_view text)
 {
-    const std::size_t old_width = width(line_);
     line_ = text;
     point_ = line_.size();
-    redraw(old_width);
-    const std::size_t w = width(line_);
-    if (old_width > w)
-        out_.append(old_width - w, '\b');  // back over the blanks to the end
-    return St::stay;
+    return St::move;
 }
 
 Editor::St Editor::from_history(std::optional<std::string> text)
@@ -298,83 +527,75 @@ Editor::St Editor::change_case(bool upper)
             c = static_cast<char>(c - 32);
         else if (!upper && c >= 'A' && c <= 'Z')
             c = static_cast<char>(c + 32);
-        show(static_cast<unsigned char>(c));
     }
-    return St::stay;
+    return St::move;
 }
 
 // --- single keys ---------------------------------------------------------
 
 Editor::St Editor::beg_line()
 {
-    if (point_ == 0)
-        return St::stay;
     point_ = 0;
     return St::move;
 }
 
 Editor::St Editor::end_line()
 {
-    for (; point_ < line_.size(); ++point_)
-        show(static_cast<unsigned char>(line_[point_]));
-    return St::stay;
+    point_ = line_.size();
+    return St::move;
 }
 
 Editor::St Editor::fd_char()
 {
-    for (long i = 0; i < count_or(1) && point_ < line_.size(); ++i, ++point_)
-        show(static_cast<unsigned char>(line_[point_]));
-    return St::stay;
+    point_ = chars_forward(point_, count_or(1));
+    return St::move;
 }
 
 Editor::St Editor::bk_char()
 {
-    for (long i = 0; i < count_or(1) && point_ > 0; ++i)
-        back_over(std::string_view(line_).substr(--point_, 1));
-    return St::stay;
+    point_ = chars_backward(point_, count_or(1));
+    return St::move;
 }
 
 Editor::St Editor::del_char() { return delete_chars(static_cast<std::size_t>(count_or(1))); }
 
 Editor::St Editor::bk_del_char()
 {
-    std::size_t n = 0;
-    for (long i = 0; i < count_or(1) && point_ > 0; ++i, ++n)
-        back_over(std::string_view(line_).substr(--point_, 1));
-    return delete_chars(n);
+    const std::size_t from = chars_backward(point_, count_or(1));
+    if (from == point_)
+        return ring_bell();
+    const std::size_t n = point_ - from;
+    point_ = from;
+    return delete_bytes(n);
 }
 
 Editor::St Editor::accept() { return St::done; }
 
 // Without a count: the rest of the line into the kill buffer. With count N:
-// the text between the cursor and column N.
+// the text between the cursor and character N.
 Editor::St Editor::kill_line()
 {
     if (count_ >= 0) {
-        const std::size_t col = std::min(static_cast<std::size_t>(count_), line_.size());
+        const std::size_t col = chars_forward(0, count_);
         if (col < point_) {
             const std::size_t n = point_ - col;
             point_ = col;
-            return delete_chars(n);
+            return delete_bytes(n);
         }
-        return col > point_ ? delete_chars(col - point_) : St::stay;
+        return col > point_ ? delete_bytes(col - point_) : St::stay;
     }
     if (point_ == line_.size())
         return St::stay;
     kill_ = line_.substr(point_);
     line_.erase(point_);
-    const std::size_t w = width(kill_);
-    out_.append(w, ' ');
-    out_.append(w, '\b');
-    return St::stay;
+    return St::move;
 }
 
 Editor::St Editor::redisplay()
 {
+    below_line();
     out_ += "\r\n";
-    out_ += prompt_;
-    for (char c : line_)
-        show(static_cast<unsigned char>(c));
+    fresh_screen();
     return St::move;
 }
 
@@ -391,18 +612,13 @@ Editor::St Editor::h_search()
         return ring_bell();
     const bool older = count_ < 0;
     const std::string saved_line = line_;
-    const std::size_t saved_point = point_, saved_mark = mark_, old_width = prompt_.size() + width(line_);
+    const std::size_t saved_point = point_, saved_mark = mark_;
     const std::string saved_prompt = std::exchange(prompt_, "Search: ");
-    out_ += '\r';
-    out_.append(old_width, ' ');
-    out_ += '\r';
-    out_ += prompt_;
 
     searching_ = true;
     const St s = edit();
     searching_ = false;
     std::string pattern = s == St::done ? line_ : std::string();
-    const std::size_t search_width = prompt_.size() + width(line_);
     prompt_ = saved_prompt;
     line_ = saved_line;
     point_ = saved_point;
@@ -423,22 +639,22 @@ Editor::St Editor::h_search()
     } else {
         out_ += '\a';
     }
-    out_ += '\r';
-    out_.append(search_width, ' ');
-    return redraw(0);
+    return St::move;
 }
 
 // Exchanges the two characters around the cursor and steps past them; at
 // the end of the line, the last two.
 Editor::St Editor::transpose()
 {
-    if (point_ == 0 || line_.size() < 2)
+    if (point_ == 0 || next_char(0) >= line_.size())
         return ring_bell();
     if (point_ == line_.size())
-        --point_;
-    std::swap(line_[point_ - 1], line_[point_]);
-    ++point_;
-    return redraw(width(line_));
+        point_ = prev_char(point_);
+    const std::size_t a = prev_char(point_), b = next_char(point_);
+    line_ = line_.substr(0, a) + line_.substr(point_, b - point_) + line_.substr(a, point_ - a) + line_.substr(b);
+    point_ = b;
+    snap();
+    return St::move;
 }
 
 Editor::St Editor::quote()
@@ -451,11 +667,9 @@ Editor::St Editor::wipe()
 {
     if (mark_ > line_.size())
         return ring_bell();
-    if (point_ > mark_) {
+    if (point_ > mark_)
         std::swap(point_, mark_);
-        reposition();
-    }
-    return delete_chars(mark_ - point_);
+    return mark_ == point_ ? ring_bell() : delete_bytes(mark_ - point_);
 }
 
 Editor::St Editor::exchange()
@@ -468,6 +682,7 @@ Editor::St Editor::exchange()
     if (mark_ > line_.size())
         return St::stay;
     std::swap(point_, mark_);
+    snap();
     return St::move;
 }
 
@@ -478,11 +693,12 @@ Editor::St Editor::move_to_char()
     auto c = next_key();
     if (!c)
         return St::gone;
-    const std::size_t i = point_ + 1 < line_.size() ? line_.find(static_cast<char>(*c), point_ + 1) : std::string::npos;
-    if (i == std::string::npos)
-        return St::stay;
-    point_ = i;
-    return St::move;
+    for (std::size_t i = next_char(point_); i < line_.size(); i = next_char(i))
+        if (line_[i] == static_cast<char>(*c)) {
+            point_ = i;
+            return St::move;
+        }
+    return St::stay;
 }
 
 Editor::St Editor::ring_bell()
@@ -498,18 +714,8 @@ Editor::St Editor::meta()
     auto c = next_key();
     if (!c)
         return St::gone;
-    if (*c == '[' || *c == 'O') {
-        auto d = next_key();
-        if (!d)
-            return St::gone;
-        switch (*d) {
-        case 'A': return h_prev();
-        case 'B': return h_next();
-        case 'C': return fd_char();
-        case 'D': return bk_char();
-        default: return ring_bell();
-        }
-    }
+    if (*c == '[' || *c == 'O')
+        return sequence(*c);
     if (*c >= '0' && *c <= '9') {
         long n = *c - '0';
         while ((c = next_key()) && *c >= '0' && *c <= '9')
@@ -526,6 +732,52 @@ Editor::St Editor::meta()
     for (const Binding& b : esc_keys)
         if (b.key == *c)
             return (this->*b.op)();
+    return ring_bell();
+}
+
+// The keys terminals send as ESC [ or ESC O sequences: the arrows, Home,
+// End and Delete; Insert, Page Up and Page Down do nothing. Any other
+// sequence is read to its final byte, so none of it lands in the line, and
+// rings the bell. Modifier parameters (ESC [ 1 ; 5 C) are not told apart.
+Editor::St Editor::sequence(unsigned char introducer)
+{
+    std::string params;
+    std::optional<unsigned char> f;
+    for (;;) {
+        f = next_key();
+        if (!f)
+            return St::gone;
+        if (introducer == 'O' || *f < 0x20 || *f > 0x3f)
+            break;
+        if (params.size() < 16)
+            params += static_cast<char>(*f);  // parameter bytes (digits, ';') and intermediates
+    }
+    if (*f < 0x40 || *f > 0x7e) {
+        push_back(*f, last_from_macro_);  // not a sequence after all: that key is typed
+        return ring_bell();
+    }
+    const std::string_view first = std::string_view(params).substr(0, params.find(';'));
+    switch (*f) {
+    case 'A': return h_prev();
+    case 'B': return h_next();
+    case 'C': return fd_char();
+    case 'D': return bk_char();
+    case 'H': return beg_line();
+    case 'F': return end_line();
+    case '~':
+        if (introducer != '[')
+            break;
+        if (first == "1" || first == "7")
+            return beg_line();
+        if (first == "4" || first == "8")
+            return end_line();
+        if (first == "3")
+            return del_char();
+        if (first == "2" || first == "5" || first == "6")
+            return St::stay;  // Insert, Page Up, Page Down
+        break;
+    default: break;
+    }
     return ring_bell();
 }
 
@@ -548,15 +800,14 @@ Editor::St Editor::bk_kill_word()
     if (start == point_)
         return St::stay;
     const std::size_t n = point_ - start;
-    back_over(std::string_view(line_).substr(start, n));
     point_ = start;
-    return delete_chars(n);
+    return delete_bytes(n);
 }
 
 Editor::St Editor::fd_kill_word()
 {
     const std::size_t end = word_forward(line_, point_, count_or(1));
-    return end == point_ ? St::stay : delete_chars(end - point_);
+    return end == point_ ? St::stay : delete_bytes(end - point_);
 }
 
 Editor::St Editor::set_mark()
@@ -589,18 +840,14 @@ Editor::St Editor::last_argument()
 
 Editor::St Editor::bk_word()
 {
-    const std::size_t start = word_backward(line_, point_, count_or(1));
-    back_over(std::string_view(line_).substr(start, point_ - start));
-    point_ = start;
-    return St::stay;
+    point_ = word_backward(line_, point_, count_or(1));
+    return St::move;
 }
 
 Editor::St Editor::fd_word()
 {
-    const std::size_t end = word_forward(line_, point_, count_or(1));
-    for (; point_ < end; ++point_)
-        show(static_cast<unsigned char>(line_[point_]));
-    return St::stay;
+    point_ = word_forward(line_, point_, count_or(1));
+    return St::move;
 }
 
 Editor::St Editor::lower_word() { return change_case(false); }
@@ -626,9 +873,9 @@ Editor::St Editor::copy_region()
 // Moves to the end of the word under the cursor and returns the word.
 std::string Editor::take_word()
 {
-    const std::size_t end = word_end(line_, point_);
-    for (; point_ < end; ++point_)
-        show(static_cast<unsigned char>(line_[point_]));
+    point_ = word_end(line_, point_);
+    snap();
+    refresh();
     const std::size_t start = word_start(line_, point_);
     return line_.substr(start, point_ - start);
 }
@@ -637,11 +884,10 @@ void Editor::show_list(const std::vector<std::string>& names)
 {
     if (names.empty())
         return;
-    out_ += columns(names);
-    out_ += prompt_;
-    for (char c : line_)
-        show(static_cast<unsigned char>(c));
-    back_over(std::string_view(line_).substr(point_));
+    below_line();
+    out_ += columns(names, cols_);
+    fresh_screen();
+    refresh();
 }
 
 Editor::St Editor::complete_word()

@@ -1,9 +1,14 @@
 // The editing core: one line buffer with cursor and mark, the kill buffer,
-// the repeat count, the two key tables and everything they do, drawn on an
-// 80-column terminal that can only move back with backspace and carriage
-// return. Pure: keys come from a KeyIo and display bytes go back to it, so
-// the core runs the same on a terminal and in a test. It never touches the
-// terminal's modes and never sends signals; it reports what ended the line.
+// the repeat count, the two key tables and everything they do, drawn on a
+// terminal of the width the KeyIo reports. Lines longer than a row wrap; the
+// core keeps its own picture of what the screen shows and sends only what
+// changed. Within a row it moves with backspace and carriage return alone;
+// it goes up a row with the one cursor-up sequence every terminal knows.
+// The line is bytes: well-formed UTF-8 is shown as its characters (wide ones
+// take two columns), any other byte in its escaped form. Pure: keys come
+// from a KeyIo and display bytes go back to it, so the core runs the same on
+// a terminal and in a test. It never touches the terminal's modes and never
+// sends signals; it reports what ended the line.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "complete.h"
 #include "history.h"
@@ -23,9 +29,13 @@ class KeyIo {
 public:
     virtual ~KeyIo() = default;
     // The next key byte, or nothing when input has ended (end of file, a
-    // failed read, the inactivity time-out).
+    // failed read, the inactivity time-out) or the window changed size.
     virtual std::optional<unsigned char> key() = 0;
     virtual void write(std::string_view bytes) = 0;
+    // True once after key() gave nothing because the window changed size.
+    virtual bool resized() { return false; }
+    // The screen's width in columns.
+    virtual std::size_t columns() { return 80; }
 };
 
 // The terminal's own editing characters; nothing when disabled there.
@@ -111,21 +121,47 @@ private:
     St edit();
     St dispatch(unsigned char c);
     St special(unsigned char c);
+    St high_byte(unsigned char c);
+    St sequence(unsigned char introducer);
     std::optional<unsigned char> next_key();
     void flush();
 
-    // Display.
-    void show(unsigned char c);
-    std::size_t width(unsigned char c) const;
-    std::size_t width(std::string_view s) const;
-    void back_over(std::string_view s);
-    void reposition();
+    // Display: what the screen shows of the prompt and the line, one glyph a
+    // character, each at its row and column below the prompt's first row.
+    struct Glyph {
+        std::string text;       // sent to the terminal ("\t" is drawn as blanks)
+        std::size_t width = 0;  // columns (a tab's depends on where it falls)
+        std::size_t bytes = 0;  // bytes of the line it stands for
+    };
+    struct Pos {
+        std::size_t row = 0, col = 0;  // col == width of the screen: just filled the row
+        bool operator==(const Pos&) const = default;
+    };
+    static constexpr std::size_t nowhere = static_cast<std::size_t>(-1);
+    std::vector<Glyph> glyphs_of(std::string_view text) const;
+    void lay_out();
+    void put(std::size_t k);
+    void blank(std::size_t n);
+    void move_to(std::size_t k);
+    void refresh();
+    void fresh_screen();
+    void below_line();
+    void resize();
+    std::size_t linear(Pos p) const { return p.row * cols_ + p.col; }
 
-    // Buffer changes; each leaves the screen right and says how to go on.
+    // The line as characters: a well-formed UTF-8 character (with any
+    // zero-width marks that follow it) or a single other byte.
+    std::size_t next_char(std::size_t i) const;
+    std::size_t prev_char(std::size_t i) const;
+    std::size_t chars_forward(std::size_t i, long n) const;
+    std::size_t chars_backward(std::size_t i, long n) const;
+    void snap();
+
+    // Buffer changes; each says how to go on, and the screen follows.
     St insert(std::string_view text);
     St insert_char(unsigned char c);
     St delete_chars(std::size_t count);
-    St redraw(std::size_t old_width);
+    St delete_bytes(std::size_t n);
     St replace_line(std::string_view text);
     St from_history(std::optional<std::string> text);
     St change_case(bool upper);
@@ -151,6 +187,12 @@ private:
     bool searching_ = false;
     std::string last_pattern_;
     Outcome signal_ = Outcome::line;
+
+    std::size_t cols_ = 80;
+    std::vector<Glyph> glyphs_;  // as drawn
+    std::vector<Pos> pos_{Pos{}};  // where each glyph starts, then the end
+    Pos cur_;                      // the terminal's cursor
+    std::size_t cur_glyph_ = 0;    // the glyph it stands on, or nowhere (past the text)
 };
 
 }  // namespace lineedit

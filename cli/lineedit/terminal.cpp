@@ -1,10 +1,12 @@
 // The terminal edge of the editor: the editing mode on descriptor 0 (set on
 // entry, restored on every way out), key reads that honour the inactivity
-// time-out, the one write per flush to descriptor 1, the signal an interrupt
-// or quit character asks for, and plain line reads when descriptor 0 is not
-// a terminal. The operator's keys are the only input; nothing is run.
+// time-out, the window's width and its changes (SIGWINCH), the one write per
+// flush to descriptor 1, the signal an interrupt or quit character asks for,
+// and plain line reads when descriptor 0 is not a terminal. The operator's
+// keys are the only input; nothing is run.
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +14,8 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "editor.h"
 #include "lineedit.h"
@@ -38,6 +42,9 @@ Editor& editor()
 termios saved_modes;
 bool modes_saved = false;
 SpecialChars special;
+
+volatile sig_atomic_t window_changed = 0;
+extern "C" void on_winch(int) { window_changed = 1; }
 
 // With 0: saves the terminal's settings, takes its five editing characters
 // from them and sets the editing mode (no signals, no canonical lines, no
@@ -73,32 +80,94 @@ void rl_ttyset(int reset)
 }
 
 // The editing mode for the guard's lifetime: restored on every way out.
+// SIGWINCH is caught meanwhile, and held back except while a key is awaited,
+// so that a change of size is never missed between a check and a wait.
 class EditingMode {
 public:
-    EditingMode() { rl_ttyset(0); }
-    ~EditingMode() { rl_ttyset(1); }
+    EditingMode()
+    {
+        rl_ttyset(0);
+        struct sigaction sa {};
+        sa.sa_handler = on_winch;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGWINCH, &sa, &old_action_);
+        sigset_t winch;
+        sigemptyset(&winch);
+        sigaddset(&winch, SIGWINCH);
+        ::sigprocmask(SIG_BLOCK, &winch, &old_mask_);
+        waiting_mask_ = old_mask_;
+        sigdelset(&waiting_mask_, SIGWINCH);
+    }
+    ~EditingMode()
+    {
+        ::sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+        ::sigaction(SIGWINCH, &old_action_, nullptr);
+        rl_ttyset(1);
+    }
     EditingMode(const EditingMode&) = delete;
     EditingMode& operator=(const EditingMode&) = delete;
+    const sigset_t& waiting_mask() const { return waiting_mask_; }
+
+private:
+    struct sigaction old_action_ {};
+    sigset_t old_mask_{}, waiting_mask_{};
 };
 
-// Keys from descriptor 0, one byte a read. With `min` 0 a read that sees no
-// byte within `timeout` milliseconds ends input; the whole time-out is waited
-// in poll, across interrupted waits.
+// Keys from descriptor 0, one byte a read. With `min` 0 a wait that sees no
+// byte within `timeout` milliseconds ends input; a change of window size
+// does not restart that time.
 class TerminalIo : public KeyIo {
 public:
+    explicit TerminalIo(const EditingMode& mode) : mode_(mode) {}
+
     std::optional<unsigned char> key() override
     {
-        if (min == 0 && !wait_readable(timeout))
-            return std::nullopt;
-        unsigned char c;
+        using clock = std::chrono::steady_clock;
+        if (min == 0 && !deadline_)
+            deadline_ = clock::now() + std::chrono::milliseconds(timeout < 0 ? 0 : timeout);
         for (;;) {
+            if (window_changed) {
+                window_changed = 0;
+                resized_ = true;
+                return std::nullopt;
+            }
+            timespec wait{}, *limit = nullptr;
+            if (deadline_) {
+                const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline_ - clock::now());
+                if (left.count() <= 0)
+                    return std::nullopt;
+                wait = {static_cast<time_t>(left.count() / 1000000000), static_cast<long>(left.count() % 1000000000)};
+                limit = &wait;
+            }
+            pollfd p{0, POLLIN, 0};
+            const int r = ::ppoll(&p, 1, limit, &mode_.waiting_mask());
+            if (r < 0 && errno != EINTR)
+                return std::nullopt;
+            if (r <= 0)
+                continue;  // a signal, or the time is up: both looked at above
+            unsigned char c;
             const ssize_t n = ::read(0, &c, 1);
-            if (n == 1)
+            if (n == 1) {
+                deadline_.reset();
                 return c;
+            }
             if (n < 0 && errno == EINTR)
                 continue;  // a signal is not end of input
             return std::nullopt;
         }
+    }
+
+    bool resized() override { return std::exchange(resized_, false); }
+
+    // The window's width; 80 where the terminal does not say.
+    std::size_t columns() override
+    {
+        winsize ws{};
+        if (::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)
+            return ws.ws_col;
+        if (::ioctl(0, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)
+            return ws.ws_col;
+        return 80;
     }
 
     void write(std::string_view bytes) override
@@ -114,20 +183,9 @@ public:
     }
 
 private:
-    static bool wait_readable(int ms)
-    {
-        using clock = std::chrono::steady_clock;
-        const auto deadline = clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
-            pollfd p{0, POLLIN, 0};
-            const int r = ::poll(&p, 1, left > 0 ? static_cast<int>(std::min<long long>(left, INT_MAX)) : 0);
-            if (r > 0)
-                return true;  // a byte, or hang-up/error that the read reports
-            if (r == 0 || errno != EINTR)
-                return false;
-        }
-    }
+    const EditingMode& mode_;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
+    bool resized_ = false;
 };
 
 // Standard input is not a terminal: bytes up to a newline. A last line
@@ -157,7 +215,7 @@ std::optional<std::string> readline(std::string_view prompt)
     Result r;
     {
         EditingMode mode;
-        TerminalIo io;
+        TerminalIo io(mode);
         r = editor().read_line(prompt, io, special);
     }
     switch (r.outcome) {

@@ -22,12 +22,18 @@ const std::string C_A(1, ctl('A')), C_B(1, ctl('B')), C_D(1, ctl('D')), C_E(1, c
     C_T(1, ctl('T')), C_U(1, ctl('U')), C_V(1, ctl('V')), C_W(1, ctl('W')), C_X(1, ctl('X')), C_Y(1, ctl('Y')),
     C_RB(1, ctl(']')), DEL = "\x7f", CR = "\r";
 
-// Keys from a string; the drawn bytes go to a screen.
+// Keys from a string; the drawn bytes go to a screen of the given width,
+// which changes to `new_width` once the first `resize_after` keys are read.
 class ScriptIo : public lineedit::KeyIo {
 public:
-    explicit ScriptIo(std::string keys) : keys_(std::move(keys)) {}
+    explicit ScriptIo(std::string keys, std::size_t width = 80) : screen(width), keys_(std::move(keys)) {}
     std::optional<unsigned char> key() override
     {
+        if (at_ == resize_after && new_width) {
+            screen.resize(std::exchange(new_width, 0));
+            resized_ = true;
+            return std::nullopt;
+        }
         if (at_ == keys_.size())
             return std::nullopt;
         return static_cast<unsigned char>(keys_[at_++]);
@@ -37,12 +43,16 @@ public:
         out += bytes;
         screen.feed(bytes);
     }
+    bool resized() override { return std::exchange(resized_, false); }
+    std::size_t columns() override { return screen.width(); }
     std::string out;
     lxtest::Screen screen;
+    std::size_t resize_after = 0, new_width = 0;
 
 private:
     std::string keys_;
     std::size_t at_ = 0;
+    bool resized_ = false;
 };
 
 const lineedit::SpecialChars terminal_chars{0x7f, ctl('U'), ctl('D'), ctl('C'), ctl('\\')};
@@ -66,7 +76,11 @@ struct Fixture {
     lineedit::Result type(const std::string& keys, ScriptIo* io_out = nullptr,
                           const lineedit::SpecialChars& sc = terminal_chars)
     {
-        ScriptIo io(keys);
+        ScriptIo io(keys, io_out ? io_out->screen.width() : 80);
+        if (io_out) {
+            io.resize_after = io_out->resize_after;
+            io.new_width = io_out->new_width;
+        }
         auto r = editor.read_line("P> ", io, sc);
         if (io_out)
             *io_out = io;
@@ -127,6 +141,31 @@ TEST(EditorKeys, EditTheLineAsBound)
         {"ESC with an unbound key", "a" + esc + "z" + "b" + CR, "ab"},
         {"meta byte is ESC and its low bits", "one two" + std::string(1, '\xe2') + "X" + CR, "one Xtwo"},
         {"Ctrl-L keeps the line", "abc" + C_B + C_L + "X" + CR, "abXc"},
+        // The keys of common terminals: Delete under the cursor (it used to
+        // insert "~"), every form of Home and End, and the keys that do nothing.
+        {"Delete", "abc" + C_A + "\x1b[3~" + CR, "bc"},
+        {"Delete with a count", "abcdef" + C_A + esc + "2" + "\x1b[3~" + CR, "cdef"},
+        {"Home ESC [ 1 ~", "abc\x1b[1~X" + CR, "Xabc"},
+        {"Home ESC [ H", "abc\x1b[HX" + CR, "Xabc"},
+        {"Home ESC O H", "abc\x1bOHX" + CR, "Xabc"},
+        {"Home ESC [ 7 ~", "abc\x1b[7~X" + CR, "Xabc"},
+        {"End ESC [ 4 ~", "abc" + C_A + "\x1b[4~X" + CR, "abcX"},
+        {"End ESC [ F", "abc" + C_A + "\x1b[FX" + CR, "abcX"},
+        {"End ESC O F", "abc" + C_A + "\x1bOFX" + CR, "abcX"},
+        {"End ESC [ 8 ~", "abc" + C_A + "\x1b[8~X" + CR, "abcX"},
+        {"Insert, Page Up, Page Down do nothing", "ab\x1b[2~\x1b[5~\x1b[6~c" + CR, "abc"},
+        {"a modified arrow moves like the arrow", "ab\x1b[1;5DX" + CR, "aXb"},
+        {"unknown sequences leave nothing behind", "ab\x1b[15~\x1b[99z\x1bOPc" + CR, "abc"},
+        {"a key that breaks a sequence is typed", "ab\x1b[1" + C_A + "X" + CR, "Xab"},
+        // International text moves, deletes and swaps by character.
+        {"UTF-8 goes in whole", "Caf\xc3\xa9" + CR, "Caf\xc3\xa9"},
+        {"back over a wide character", "\xe6\x97\xa5\xe6\x9c\xac" + C_B + "X" + CR, "\xe6\x97\xa5X\xe6\x9c\xac"},
+        {"erase takes the whole character", "a\xc3\xa9" + DEL + CR, "a"},
+        {"Ctrl-D takes the whole character", "\xc3\xa9" "b" + C_A + C_D + CR, "b"},
+        {"Ctrl-T swaps characters", "a\xc3\xa9" + C_T + CR, "\xc3\xa9" "a"},
+        {"a mark rides with its letter", "e\xcc\x81x" + C_B + C_B + C_D + CR, "x"},
+        {"word motion keeps characters whole", "ab \xc3\xa9t\xc3\xa9" + esc + "b" + C_D + CR, "ab t\xc3\xa9"},
+        {"count repeats a character", esc + "3" + "\xc3\xa9" + CR, "\xc3\xa9\xc3\xa9\xc3\xa9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -173,6 +212,179 @@ TEST(EditorScreen, ShowsLineAndCursor)
         // Only backspace and carriage return move the cursor.
         EXPECT_EQ(io.out.find('\x1b'), std::string::npos);
     }
+}
+
+// International text on the screen: characters as themselves, wide ones in
+// two columns, bytes that are not well-formed UTF-8 in their escaped form.
+TEST(EditorScreen, InternationalText)
+{
+    struct Case {
+        const char* why;
+        std::string keys;
+        std::string row;
+        std::size_t col;
+        int bells;
+    } cases[] = {
+        {"accented letters", "Caf\xc3\xa9", "P> Caf\xc3\xa9", 7, 0},
+        {"wide characters take two columns", "\xe6\x97\xa5\xe6\x9c\xac", "P> \xe6\x97\xa5\xe6\x9c\xac", 7, 0},
+        {"cursor back over a wide character", "\xe6\x97\xa5\xe6\x9c\xac" + C_B, "P> \xe6\x97\xa5\xe6\x9c\xac", 5, 0},
+        {"a combining mark takes no column", "e\xcc\x81x" + C_B, "P> e\xcc\x81x", 4, 0},
+        {"a stray byte keeps its escaped form", C_V + "\xa9" + "b", "P> M-)b", 7, 0},
+        {"an unfinished character too", C_V + "\xc3", "P> M-C", 6, 0},
+        {"finished with meta keys off, it shows as itself", esc + "m" + "\xc3" + "\xa9", "P> \xc3\xa9", 4, 0},
+        {"a C1 control is escaped", C_V + "\xc2" + C_V + "\x9b", "P> M-BM-^[", 10, 0},
+        {"Delete in the middle of text", "Caf\xc3\xa9!" + C_B + C_B + "\x1b[3~", "P> Caf!", 6, 0},
+        {"an unknown sequence rings, shows nothing", "ab\x1b[24~", "P> ab", 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Fixture f;
+        ScriptIo io("");
+        f.type(c.keys, &io);
+        const std::size_t last = io.screen.row_count() - 1;  // Esc m redisplays on a new row
+        EXPECT_EQ(io.screen.row(last), c.row);
+        EXPECT_EQ(io.screen.cursor_col(), c.col);
+        EXPECT_EQ(io.screen.bells(), c.bells);
+    }
+}
+
+// What a screen shows from row `first` on, the rows joined as the terminal
+// wrapped them: a full row runs straight into the next.
+std::string shown(const lxtest::Screen& s, std::size_t first)
+{
+    std::string all;
+    for (std::size_t r = first; r < s.row_count(); ++r) {
+        std::string row = s.row(r);
+        if (r + 1 < s.row_count())
+            row.resize(s.width(), ' ');
+        all += row;
+    }
+    while (!all.empty() && all.back() == ' ')
+        all.pop_back();
+    return all;
+}
+
+// A line longer than the screen wraps; every edit, recall and listing must
+// leave the screen showing the prompt and the line from the prompt's row on,
+// with the cursor where the buffer has it.
+TEST(EditorScreen, LongLinesWrapAtEveryWidth)
+{
+    std::string text;
+    for (int i = 0; i < 150; ++i)
+        text += static_cast<char>('a' + i % 26);
+    const std::string short_line = "config";
+    struct Case {
+        const char* why;
+        std::string keys;
+        std::string line;   // the line after the keys
+        std::size_t point;  // the cursor in it
+    } cases[] = {
+        {"typed", text, text, 150},
+        {"insert at the start moves every row", text + C_A + "XY", "XY" + text, 2},
+        {"delete at the start pulls every row back", text + C_A + C_D + C_D, text.substr(2), 0},
+        {"back to the first row and out to the end", text + C_A + C_E, text, 150},
+        {"left across a row boundary", text + esc + "120" + C_B, text, 30},
+        {"erase across a row boundary", text + esc + "100" + C_B + esc + "20" + DEL, text.substr(0, 30) + text.substr(50), 30},
+        {"Ctrl-K from the first row blanks the rest", text + C_A + esc + "5" + C_F + C_K, text.substr(0, 5), 5},
+        {"recall a short line over a long one", text + C_P, short_line, short_line.size()},
+        {"recall a long line over a short one", "abc" + C_P + C_P, text, 150},
+        {"Ctrl-L draws it again below", text + C_B + C_L, text, 149},
+    };
+    for (std::size_t width : {40u, 80u, 200u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.why) + " at " + std::to_string(width));
+            Fixture f;
+            f.history.add(text);
+            f.history.add(short_line);
+            ScriptIo io("", width);
+            f.type(c.keys, &io);
+            // The last drawing starts on the row of the last "P> ".
+            std::size_t first = 0;
+            for (std::size_t r = 0; r < io.screen.row_count(); ++r)
+                if (io.screen.row(r).starts_with("P> "))
+                    first = r;
+            EXPECT_EQ(shown(io.screen, first), "P> " + c.line);
+            EXPECT_EQ(io.screen.cursor_line(), first + (3 + c.point) / width);
+            EXPECT_EQ(io.screen.cursor_col(), (3 + c.point) % width);
+        }
+    }
+}
+
+TEST(EditorScreen, WideCharactersWrapWhole)
+{
+    // At 10 columns "P> " and three wide characters fill 9; the fourth
+    // cannot be split and starts the next row, the last column left empty.
+    Fixture f;
+    ScriptIo io("", 10);
+    const std::string wide = "\xe6\x97\xa5";
+    f.type(wide + wide + wide + wide + "x", &io);
+    EXPECT_EQ(io.screen.row(0), "P> " + wide + wide + wide);
+    EXPECT_EQ(io.screen.row(1), wide + "x");
+    EXPECT_EQ(io.screen.cursor_col(), 3u);
+    ScriptIo io2("", 10);
+    f.type(wide + wide + wide + wide + C_B, &io2);
+    EXPECT_EQ(io2.screen.cursor_line(), 1u);
+    EXPECT_EQ(io2.screen.cursor_col(), 0u);
+}
+
+TEST(EditorScreen, ALineThatFillsTheRowPutsTheCursorOnTheNext)
+{
+    Fixture f;
+    ScriptIo io("", 20);
+    f.type(std::string(17, 'x'), &io);
+    EXPECT_EQ(io.screen.cursor_line(), 1u);
+    EXPECT_EQ(io.screen.cursor_col(), 0u);
+    ScriptIo io2("", 20);
+    f.type(std::string(17, 'x') + DEL + "y", &io2);
+    EXPECT_EQ(shown(io2.screen, 0), "P> " + std::string(16, 'x') + "y");
+    EXPECT_EQ(io2.screen.cursor_line(), 1u);
+}
+
+// A change of window size draws the line again at the new width, wherever
+// the cursor stands, and editing goes on right.
+TEST(EditorScreen, ResizeRedrawsAtTheNewWidth)
+{
+    std::string text;
+    for (int i = 0; i < 150; ++i)
+        text += static_cast<char>('a' + i % 26);
+    struct Case {
+        std::size_t from, to;
+        std::string before, after;  // keys before and after the resize
+        std::string line;
+        std::size_t point;
+    } cases[] = {
+        {80, 40, text, "Z", text + "Z", 151},
+        {40, 80, text, "Z", text + "Z", 151},
+        {80, 40, text + esc + "100" + C_B, "Z", text.substr(0, 50) + "Z" + text.substr(50), 51},
+        {40, 200, text + C_A, "Z", "Z" + text, 1},
+        {200, 40, text, esc + "75" + C_B + "Z", text.substr(0, 75) + "Z" + text.substr(75), 76},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + " after " + std::to_string(c.point));
+        Fixture f;
+        ScriptIo io("", c.from);
+        io.resize_after = c.before.size();
+        io.new_width = c.to;
+        f.type(c.before + c.after, &io);
+        EXPECT_EQ(io.screen.row(0).substr(0, 3), "P> ");
+        EXPECT_EQ(shown(io.screen, 0), "P> " + c.line);
+        EXPECT_EQ(io.screen.cursor_line(), (3 + c.point) / c.to);
+        EXPECT_EQ(io.screen.cursor_col(), (3 + c.point) % c.to);
+    }
+}
+
+TEST(EditorCompletion, ListingUnderAWrappedLine)
+{
+    // The listing goes below the whole line, never over its second row.
+    Fixture f;
+    ScriptIo io("", 20);
+    const std::string line = "config " + std::string(20, 'y');
+    f.type(line + C_A + esc + "?", &io);
+    EXPECT_EQ(io.screen.row(1), std::string(10, 'y'));
+    EXPECT_EQ(io.screen.row(2), "config");
+    EXPECT_EQ(shown(io.screen, 3), "P> " + line);
+    EXPECT_EQ(io.screen.cursor_line(), 3u);
+    EXPECT_EQ(io.screen.cursor_col(), 9u);
 }
 
 TEST(EditorScreen, ToggleMetaShowsHighBytesRaw)

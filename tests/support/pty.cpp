@@ -21,25 +21,131 @@
 
 namespace lxtest {
 
+namespace {
+
+// Cells a character takes on the emulated terminal: two for the East Asian
+// wide ranges and most emoji, none for combining marks, else one.
+std::size_t cells_of(char32_t c)
+{
+    if ((c >= 0x300 && c <= 0x36f) || (c >= 0x200b && c <= 0x200f) || c == 0xfe0f)
+        return 0;
+    if ((c >= 0x1100 && c <= 0x115f) || (c >= 0x2e80 && c <= 0xa4cf && c != 0x303f) || (c >= 0xac00 && c <= 0xd7a3) ||
+        (c >= 0xf900 && c <= 0xfaff) || (c >= 0xfe30 && c <= 0xfe4f) || (c >= 0xff00 && c <= 0xff60) ||
+        (c >= 0xffe0 && c <= 0xffe6) || (c >= 0x1f300 && c <= 0x1f64f) || (c >= 0x1f900 && c <= 0x1f9ff) ||
+        (c >= 0x20000 && c <= 0x3fffd))
+        return 2;
+    return 1;
+}
+
+char32_t decode(const std::string& s)
+{
+    const unsigned char lead = static_cast<unsigned char>(s[0]);
+    char32_t c = s.size() == 2 ? lead & 0x1f : s.size() == 3 ? lead & 0x0f : lead & 0x07;
+    for (std::size_t i = 1; i < s.size(); ++i)
+        c = c << 6 | (static_cast<unsigned char>(s[i]) & 0x3f);
+    return c;
+}
+
+std::string rstrip(std::string s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+std::vector<std::string>& Screen::cells(std::size_t r)
+{
+    while (rows_.size() <= r)
+        rows_.emplace_back();
+    std::vector<std::string>& row = rows_[r];
+    if (row.size() < width_)
+        row.resize(width_, " ");
+    return row;
+}
+
+void Screen::put(std::string ch, std::size_t w)
+{
+    if (w == 0) {  // a combining mark joins the character before it
+        if (col_ > 0)
+            cells(row_)[col_ - 1] += ch;
+        return;
+    }
+    if (col_ + w > width_) {
+        col_ = 0;
+        cells(++row_);
+    }
+    std::vector<std::string>& row = cells(row_);
+    row[col_] = std::move(ch);
+    if (w == 2)
+        row[col_ + 1] = "";
+    col_ += w;
+}
+
+void Screen::control(char final, const std::string& params)
+{
+    const std::size_t n = params.empty() ? 1 : std::max(1ul, std::stoul(params.substr(0, params.find(';'))));
+    switch (final) {
+    case 'A': row_ = row_ >= n ? row_ - n : 0; break;
+    case 'B': cells(row_ += n); break;
+    case 'C': col_ = std::min(col_ + n, width_ - 1); break;
+    case 'D': col_ = col_ >= n ? col_ - n : 0; break;
+    case 'J':
+    case 'K': {
+        std::vector<std::string>& row = cells(row_);
+        for (std::size_t c = std::min(col_, width_); c < row.size(); ++c)
+            row[c] = " ";
+        if (final == 'J')
+            rows_.resize(row_ + 1);
+        break;
+    }
+    default: break;
+    }
+    if (col_ > width_)
+        col_ = width_;
+}
+
 void Screen::feed(std::string_view bytes)
 {
     for (char ch : bytes) {
         const unsigned char c = static_cast<unsigned char>(ch);
         if (state_ == escape) {
             state_ = c == '[' ? csi : plain;
+            params_.clear();
             continue;
         }
         if (state_ == csi) {
-            if (c >= 0x40 && c <= 0x7e)
+            if (c >= 0x40 && c <= 0x7e) {
                 state_ = plain;
+                control(static_cast<char>(c), params_);
+            } else {
+                params_ += static_cast<char>(c);
+            }
+            continue;
+        }
+        if (utf8_need_ > 0) {
+            if ((c & 0xc0) == 0x80) {
+                utf8_ += static_cast<char>(c);
+                if (utf8_.size() == utf8_need_) {
+                    utf8_need_ = 0;
+                    put(utf8_, cells_of(decode(utf8_)));
+                }
+                continue;
+            }
+            utf8_need_ = 0;
+            put("\xef\xbf\xbd", 1);  // an unfinished character shows as the replacement mark
+        }
+        if (c >= 0x80) {
+            utf8_need_ = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xc2 && c <= 0xdf ? 2 : 0;
+            if (utf8_need_ == 0)
+                put("\xef\xbf\xbd", 1);
+            utf8_.assign(1, static_cast<char>(c));
             continue;
         }
         switch (c) {
         case '\r': col_ = 0; break;
-        case '\n':
-            if (++row_ == rows_.size())
-                rows_.emplace_back();
-            break;
+        case '\n': cells(++row_); break;
         case '\b':
             if (col_ > 0)
                 --col_;
@@ -47,39 +153,37 @@ void Screen::feed(std::string_view bytes)
         case '\a': ++bells_; break;
         case 0x1b: state_ = escape; break;
         default:
-            if (c < 0x20)
-                break;
-            if (col_ == 80) {
-                col_ = 0;
-                if (++row_ == rows_.size())
-                    rows_.emplace_back();
-            }
-            std::string& r = rows_[row_];
-            if (r.size() <= col_)
-                r.resize(col_ + 1, ' ');
-            r[col_++] = static_cast<char>(c);
+            if (c >= 0x20)
+                put(std::string(1, static_cast<char>(c)), 1);
         }
     }
 }
 
-namespace {
-std::string rstrip(std::string s)
+void Screen::resize(std::size_t width)
 {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
+    width_ = width;
+    for (auto& row : rows_)
+        if (row.size() > width_)
+            row.resize(width_);
+    col_ = std::min(col_, width_ - 1);
 }
-}  // namespace
 
-std::string Screen::row(std::size_t r) const { return r < rows_.size() ? rstrip(rows_[r]) : std::string(); }
+std::string Screen::row(std::size_t r) const
+{
+    std::string s;
+    if (r < rows_.size())
+        for (const std::string& cell : rows_[r])
+            s += cell;
+    return rstrip(s);
+}
 
-std::string Screen::cursor_row() const { return rstrip(rows_[row_]); }
+std::string Screen::cursor_row() const { return row(row_); }
 
 std::string Screen::text() const
 {
     std::string t;
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        t += (i ? "\n" : "") + rstrip(rows_[i]);
+        t += (i ? "\n" : "") + row(i);
     return t;
 }
 
@@ -131,6 +235,15 @@ Pty::~Pty()
     }
     if (master_ >= 0)
         ::close(master_);
+}
+
+void Pty::resize(unsigned short rows, unsigned short cols)
+{
+    while (read_some(50)) {
+    }
+    const winsize ws{rows, cols, 0, 0};
+    ::ioctl(master_, TIOCSWINSZ, &ws);
+    screen_.resize(cols);
 }
 
 void Pty::send(std::string_view keys)

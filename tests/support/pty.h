@@ -20,25 +20,39 @@ inline const std::string up = "\x1b[A", down = "\x1b[B", right = "\x1b[C", left 
 inline const std::string esc = "\x1b", enter = "\r", tab = "\t", erase = "\x7f";
 }  // namespace keys
 
-// Carriage return, line feed, backspace and printable bytes on an 80-column
-// screen that scrolls without limit; a bell is counted; escape sequences are
-// skipped. Wraps at the right margin as terminals do.
+// What a terminal with automatic margins would show: carriage return, line
+// feed, backspace, UTF-8 text (wide characters take two cells, a character
+// that does not fit in the row wraps whole), and the cursor sequences
+// ESC [ n A/B/C/D, ESC [ J and ESC [ K; other escape sequences are skipped,
+// bells counted. A character written in the last column leaves the cursor
+// there until the next one wraps. The screen scrolls without limit and does
+// not reflow its rows when its width changes.
 class Screen {
 public:
+    explicit Screen(std::size_t width = 80) : width_(width) {}
     void feed(std::string_view bytes);
-    const std::vector<std::string>& rows() const { return rows_; }
+    void resize(std::size_t width);
+    std::size_t width() const { return width_; }
     // Row r and the row the cursor is on, trailing blanks removed.
     std::string row(std::size_t r) const;
     std::string cursor_row() const;
-    std::size_t cursor_col() const { return col_; }
+    std::size_t cursor_line() const { return row_; }
+    std::size_t cursor_col() const { return col_; }  // in cells; the width itself just after the last one
+    std::size_t row_count() const { return rows_.size(); }
     int bells() const { return bells_; }
     std::string text() const;  // every row, trailing blanks removed, joined by '\n'
 
 private:
-    std::vector<std::string> rows_{std::string()};
+    void put(std::string ch, std::size_t w);
+    void control(char final, const std::string& params);
+    std::vector<std::string>& cells(std::size_t r);
+    std::size_t width_;
+    std::vector<std::vector<std::string>> rows_{{}};  // one text a cell; "" behind a wide character
     std::size_t row_ = 0, col_ = 0;
     int bells_ = 0;
     enum { plain, escape, csi } state_ = plain;
+    std::string params_, utf8_;
+    std::size_t utf8_need_ = 0;
 };
 
 class Pty {
@@ -51,6 +65,9 @@ public:
     Pty& operator=(const Pty&) = delete;
 
     void send(std::string_view keys);
+    // Gives the terminal a new size (the program is told with SIGWINCH),
+    // after reading what was drawn for the old one.
+    void resize(unsigned short rows, unsigned short cols);
     // Reads until `text` appears in the output after the last match, or the
     // time is up; true when it appeared.
     bool expect(std::string_view text, int ms = 5000);
