@@ -2,10 +2,13 @@
 // their per-word rows so that each usage quirk is written once, beside its row.
 #include "command_table.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstdio>
 
 #include "../commands/handlers.h"
+#include "tokens.h"
 
 namespace shell {
 namespace {
@@ -272,6 +275,32 @@ std::vector<CmdElements> build_test_list()
     return list;
 }
 
+// The handlers whose arguments are secrets; every command they serve, in
+// every profile, is kept out of the history.
+constexpr Handler kSecretHandlers[] = {
+    password,
+    default_password,
+    backup_configuration,
+    restore_configuration,
+    firmware_upgrade_ftp,
+    config_snmp_readcommunity,
+    config_snmp_writecommunity,
+    config_snmp_trapcommunity,
+    config_radius_auth_priradsharedsecret,
+    config_radius_auth_sndradsharedsecret,
+    config_radius_accn_priradsharedsecret,
+    config_radius_accn_sndradsharedsecret,
+    config_wlan_security_key1,
+    config_wlan_security_key2,
+    config_wlan_security_key3,
+    config_wlan_security_key4,
+    config_wlan_security_weppassphrase,
+    config_wlan_security_presharedkey,
+    config_wlan_repeater_security_wepkey,
+    config_wlan_repeater_security_weppassphrase,
+    config_wlan_repeater_security_presharedkey,
+};
+
 struct Menu {
     std::string_view path;
     std::string_view suffix;
@@ -378,6 +407,25 @@ const CmdElements* find_command(std::string_view name)
     for (const CmdElements& c : TestList())
         if (c.name == name)
             return &c;
+    return nullptr;
+}
+
+bool carries_secret(const CmdElements& c)
+{
+    return std::find(std::begin(kSecretHandlers), std::end(kSecretHandlers), c.handler) != std::end(kSecretHandlers);
+}
+
+const CmdElements* line_command(std::string_view menupath, std::string_view line)
+{
+    std::string path(menupath);
+    const int n = getnumberoftokens(line);
+    for (int k = 1; k <= n; ++k) {
+        if (!path.empty())
+            path += ' ';
+        path += *gettoken(line, k);
+        if (const CmdElements* c = find_command(path))
+            return c;
+    }
     return nullptr;
 }
 

@@ -36,6 +36,16 @@ std::optional<std::size_t> search_directory(std::string_view path);
 // The TestList record whose name equals `name`, or null.
 const CmdElements* find_command(std::string_view name);
 
+// True when the command's arguments carry a secret (a password, key, pass
+// phrase, shared secret or community): its lines run but stay out of the
+// history.
+bool carries_secret(const CmdElements& c);
+
+// The leaf command that `line`, typed in the menu `menupath`, runs: the
+// first leading run of its words that names one, as the parser finds it.
+// Null when the line names none.
+const CmdElements* line_command(std::string_view menupath, std::string_view line);
+
 // Prints the usage of `name` framed by carriage returns. Returns 0, or 1 for
 // a name that is not in the table (nothing printed).
 int help(std::string_view name);

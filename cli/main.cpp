@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "command_table.h"
 #include "device_root.h"
 #include "lineedit.h"
 #include "parser.h"
@@ -60,6 +61,7 @@ int main()
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, nullptr);
+    lineedit::catch_hangup();
 
     shell::db_init();
     read_ap_name();
@@ -70,13 +72,17 @@ int main()
         for (;;) {
             std::fflush(stdout);
             auto line = lineedit::readline(shell::prompt);
-            if (!line)
-                break;
+            if (!line || lineedit::hung_up())
+                break;  // a line read as the connection dropped is not run
             if (line->empty())
                 continue;
             std::string text = shell::normalise(*line);
-            lineedit::add_history(text);
+            const shell::CmdElements* c = shell::line_command(shell::menupath, text);
+            if (!c || !shell::carries_secret(*c))
+                lineedit::add_history(text);
             parser.process_line(std::move(text));
+            if (lineedit::hung_up())
+                break;
         }
     } catch (const shell::EndShell&) {
     }

@@ -23,6 +23,11 @@ extern int min;
 // process.
 std::optional<std::string> readline(std::string_view prompt);
 
+// From now on a hang-up (SIGHUP) ends input: readline returns nothing at
+// once, and hung_up() tells the caller not to start anything more.
+void catch_hangup();
+bool hung_up();
+
 // Appends a copy to the history of the last 20 lines; an empty line is
 // ignored, a repeated one kept.
 void add_history(std::string_view line);

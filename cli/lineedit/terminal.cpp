@@ -44,7 +44,9 @@ bool modes_saved = false;
 SpecialChars special;
 
 volatile sig_atomic_t window_changed = 0;
+volatile sig_atomic_t hangup = 0;
 extern "C" void on_winch(int) { window_changed = 1; }
+extern "C" void on_hangup(int) { hangup = 1; }
 
 // With 0: saves the terminal's settings, takes its five editing characters
 // from them and sets the editing mode (no signals, no canonical lines, no
@@ -80,8 +82,8 @@ void rl_ttyset(int reset)
 }
 
 // The editing mode for the guard's lifetime: restored on every way out.
-// SIGWINCH is caught meanwhile, and held back except while a key is awaited,
-// so that a change of size is never missed between a check and a wait.
+// SIGWINCH is caught meanwhile; it and SIGHUP are held back except while a
+// key is awaited, so that neither is missed between a check and a wait.
 class EditingMode {
 public:
     EditingMode()
@@ -91,12 +93,14 @@ public:
         sa.sa_handler = on_winch;
         sigemptyset(&sa.sa_mask);
         ::sigaction(SIGWINCH, &sa, &old_action_);
-        sigset_t winch;
-        sigemptyset(&winch);
-        sigaddset(&winch, SIGWINCH);
-        ::sigprocmask(SIG_BLOCK, &winch, &old_mask_);
+        sigset_t held;
+        sigemptyset(&held);
+        sigaddset(&held, SIGWINCH);
+        sigaddset(&held, SIGHUP);
+        ::sigprocmask(SIG_BLOCK, &held, &old_mask_);
         waiting_mask_ = old_mask_;
         sigdelset(&waiting_mask_, SIGWINCH);
+        sigdelset(&waiting_mask_, SIGHUP);
     }
     ~EditingMode()
     {
@@ -126,6 +130,8 @@ public:
         if (min == 0 && !deadline_)
             deadline_ = clock::now() + std::chrono::milliseconds(timeout < 0 ? 0 : timeout);
         for (;;) {
+            if (hangup)
+                return std::nullopt;
             if (window_changed) {
                 window_changed = 0;
                 resized_ = true;
@@ -195,6 +201,8 @@ std::optional<std::string> read_plain()
     std::string line;
     for (;;) {
         char c;
+        if (hangup)
+            return std::nullopt;
         const ssize_t n = ::read(0, &c, 1);  // one byte: what follows stays for the commands we start
         if (n < 0 && errno == EINTR)
             continue;
@@ -226,6 +234,19 @@ std::optional<std::string> readline(std::string_view prompt)
     }
     return std::nullopt;
 }
+
+// Restarting calls keep a command that is running undisturbed: it finishes
+// (its store transaction included) before the shell looks at the flag.
+void catch_hangup()
+{
+    struct sigaction sa {};
+    sa.sa_handler = on_hangup;
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGHUP, &sa, nullptr);
+}
+
+bool hung_up() { return hangup != 0; }
 
 void add_history(std::string_view line) { history().add(line); }
 

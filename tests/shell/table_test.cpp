@@ -116,3 +116,47 @@ TEST(Tables, HelpFraming)
               "\n\rUsage:password [password_string]\n\r\n"
               "\n\r\n\r\n");
 }
+
+// Lines whose command takes a secret stay out of the history, whichever menu
+// they are typed in and whatever follows the command's words.
+TEST(Tables, LinesCarryingSecrets)
+{
+    struct Case {
+        const char* menu;
+        const char* line;
+        bool secret;
+    } cases[] = {
+        {"", "password s3cret", true},
+        {"", "restore-default-password s3cret", true},
+        {"", "backup-configuration 127.0.0.1 admin pw file", true},
+        {"", "restore-configuration 127.0.0.1 admin pw file", true},
+        {"", "firmware-upgrade-ftp admin pw 127.0.0.1 fw.bin", true},
+        {"", "firmware-upgrade-tftp 127.0.0.1 fw.bin", false},
+        {"", "config snmp read-community public", true},
+        {"config snmp", "write-community private", true},
+        {"config snmp", "trap-community traps", true},
+        {"config snmp", "trap-server 10.0.0.1", false},
+        {"config radius", "authentication-server-primary-sharedsecret abc", true},
+        {"", "config radius accounting-server-secondary-sharedsecret abc", true},
+        {"config radius", "authentication-server-primary-port 1812", false},
+        {"", "config interface wlan 2.4GHz security-profile 3 presharedkey 12345678", true},
+        {"config interface wlan 2.4GHz security-profile 8", "key4 0123456789", true},
+        {"config interface wlan 2.4GHz security-profile 1", "wep-pass-phrase words", true},
+        {"config interface wlan 2.4GHz security-profile 1", "keyno 2", false},
+        {"config interface wlan 2.4GHz security-profile 1", "wepkeytype hex64", false},
+        {"config interface wlan 2.4GHz security-profile 1", "ssid home", false},
+        {"config interface wlan 2.4GHz station-profile 1", "key1 0123456789", true},
+        {"config interface wlan 2.4GHz wireless-bridge security-profile 2", "wepkey 0123456789", true},
+        {"config interface wlan 2.4GHz wireless-bridge security-profile 4", "presharedkey 12345678", true},
+        {"", "config  snmp   read-community  a b", true},  // the operator's spacing
+        {"", "config snmp", false},                       // a menu, not a command
+        {"config", "snmp read-community public", true},
+        {"", "echo password", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + " | " + c.line);
+        const CmdElements* cmd = line_command(c.menu, c.line);
+        EXPECT_EQ(cmd && carries_secret(*cmd), c.secret);
+    }
+}
