@@ -117,7 +117,7 @@ void Loop::answer(Conn& c, const dbcom::Request& r)
         lx::device_log("confd", "request refused: user does not match the connecting peer");
         reply = error_reply(0);
     } else {
-        reply = svc_.handle(c.channel, r.operation, r.text());
+        reply = svc_.handle(c.channel, r.operation, r.text(), Peer{long(c.uid), c.login});
     }
     std::string framed = frame_reply(r.operation, reply.flags, r.transaction, std::move(reply.payload));
     if (c.queued() == 0)
@@ -215,6 +215,7 @@ int Loop::run()
         int n = ::poll(fds.data(), fds.size(), 1000);
         if (n < 0 && errno != EINTR)
             return 1;
+        svc_.run_timers();
         if (fds[0].revents) {
             const std::size_t before = conns_.size();
             if (!on_signal())

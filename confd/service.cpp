@@ -2,9 +2,13 @@
 #include "service.h"
 
 #include <algorithm>
+#include <charconv>
+#include <ctime>
+#include <filesystem>
 
 #include "codec.h"
 #include "files.h"
+#include "rollback.h"
 #include "settings.h"
 
 namespace confd {
@@ -56,8 +60,10 @@ Reply error_reply(int number)
 
 Service::Service(std::string config_path, std::string factory_path,
                  std::vector<std::pair<std::string, std::string>> facts)
-    : config_path_(std::move(config_path)), factory_path_(std::move(factory_path)), monitor_(std::move(facts)),
-      start_(std::chrono::steady_clock::now())
+    : config_path_(std::move(config_path)), factory_path_(std::move(factory_path)),
+      history_(std::filesystem::path(config_path_).parent_path().string() + "/confd/history"),
+      confirm_store_(std::filesystem::path(config_path_).parent_path().string() + "/confd/confirm"),
+      monitor_(std::move(facts)), start_(std::chrono::steady_clock::now())
 {
 }
 
@@ -71,6 +77,9 @@ void Service::boot()
         settings_.overlay(*cfg, problems);
     for (const std::string& p : problems)
         lx::device_log("confd", "configuration " + p);
+    saved_ = settings_.serialize();
+    history_.load();
+    pending_ = confirm_store_.load();
 }
 
 double Service::uptime() const
@@ -86,8 +95,9 @@ void Service::tick()
     now_ = t;
 }
 
-Reply Service::handle(Channel ch, std::uint8_t op, std::string_view text)
+Reply Service::handle(Channel ch, std::uint8_t op, std::string_view text, const Peer& peer)
 {
+    peer_ = peer;
     const bool get_ops = op == dbcom::kOpGet || op == dbcom::kOpGetNext || op == dbcom::kOpIterate;
     const bool set_ops = op == dbcom::kOpSet || op == dbcom::kOpSave;
     if ((ch == Channel::get && !get_ops) || (ch == Channel::set && !set_ops))
@@ -108,6 +118,8 @@ Reply Service::handle(Channel ch, std::uint8_t op, std::string_view text)
 
 Reply Service::get(std::string_view text)
 {
+    if (text.starts_with(kControlPrefix))
+        return control_get(text);
     Reply r;
     for_each_name(text, [&](const std::string& name) {
         if (name.starts_with(kMonitorPrefix)) {
@@ -154,6 +166,8 @@ Reply Service::iterate(std::string_view text)
     std::string prefix = lines.empty() ? std::string() : split_line(lines.front()).name;
     if (prefix.ends_with(":*"))
         prefix.resize(prefix.size() - 2);
+    if (prefix.starts_with(kControlPrefix))
+        return control_iterate(prefix);
     Reply r;
     if (prefix.empty())
         return r;
@@ -170,6 +184,8 @@ Reply Service::iterate(std::string_view text)
 
 Reply Service::set(std::string_view text)
 {
+    if (text.starts_with(kControlPrefix))
+        return control_set(text);
     Settings::Outcome out = settings_.apply(text);
     if (out.error)
         return error_reply(*out.error);
@@ -182,14 +198,153 @@ Reply Service::set(std::string_view text)
     return {};
 }
 
-Reply Service::save()
+Reply Service::save(std::string_view note)
 {
-    if (!lx::write_file_atomic(config_path_, settings_.serialize(), 0600)) {
+    std::string text = settings_.serialize();
+    if (!lx::write_file_atomic(config_path_, text, 0600)) {
         lx::device_log("confd", "saving the configuration failed");
         return error_reply(kErrRefused);
     }
     lx::device_log("confd", "configuration saved");
+    // The configuration as found stays reachable after the first change.
+    if (history_.entries().empty() && text != saved_)
+        history_.record(saved_, "", "as found", std::time(nullptr));
+    history_.record(text, peer_.login, note, std::time(nullptr));
+    saved_ = std::move(text);
     return {};
+}
+
+// ---- history, rollback and the confirm timer ---------------------------------
+
+namespace {
+
+bool is_root(const Peer& p)
+{
+    return p.uid == 0;
+}
+
+template <typename T> std::optional<T> number_of(std::string_view s)
+{
+    T v{};
+    if (s.empty() || std::from_chars(s.data(), s.data() + s.size(), v).ptr != s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+Reply Service::control_get(std::string_view text)
+{
+    if (!is_root(peer_))
+        return error_reply(kErrRefused);
+    Reply r;
+    for_each_name(text, [&](const std::string& name) {
+        std::string value;
+        if (name == kSavedName) {
+            value = saved_;
+        } else if (name == kFactoryName) {
+            Settings f;
+            std::vector<std::string> problems;
+            f.overlay(lx::read_file(factory_path_).value_or(""), problems);
+            value = f.serialize();
+        } else if (name == kDeadlineName) {
+            if (pending_)
+                value = std::to_string(pending_->deadline);
+        } else if (name.starts_with(std::string(kHistoryName) + ":") && name.ends_with(":config")) {
+            const std::string_view mid =
+                std::string_view(name).substr(kHistoryName.size() + 1, name.size() - kHistoryName.size() - 8);
+            if (auto n = number_of<unsigned>(mid))
+                if (const HistoryEntry* h = history_.find(*n))
+                    value = h->config;
+        }
+        if (!value.empty())
+            r.payload += setting_line(name, value);
+    });
+    return r;
+}
+
+Reply Service::control_iterate(std::string_view prefix)
+{
+    if (!is_root(peer_))
+        return error_reply(kErrRefused);
+    Reply r;
+    if (prefix != kHistoryName)
+        return r;
+    for (const HistoryEntry& h : history_.entries()) {
+        const std::string stem = std::string(kHistoryName) + ":" + std::to_string(h.number) + ":";
+        r.payload += setting_line(stem + "time", std::to_string(h.time));
+        r.payload += setting_line(stem + "changed", std::to_string(h.changed));
+        r.payload += setting_line(stem + "peer", h.peer.empty() ? "-" : h.peer);
+        if (!h.note.empty())
+            r.payload += setting_line(stem + "note", h.note);
+    }
+    return r;
+}
+
+Reply Service::control_set(std::string_view text)
+{
+    const auto lines = request_lines(text);
+    if (!is_root(peer_) || lines.size() != 1)
+        return error_reply(kErrRefused);
+    const LineParts p = split_line(lines.front());
+    const std::time_t now = std::time(nullptr);
+    if (p.name == kRollbackName) {
+        const auto n = number_of<unsigned>(p.value);
+        const HistoryEntry* h = n ? history_.find(*n) : nullptr;
+        if (!h)
+            return error_reply(kErrRefused);
+        const std::string config = h->config;  // the entry may be dropped by the save
+        lx::device_log("confd", "rollback to history entry " + p.value + " by " + peer_.login);
+        return restore(config, "rollback " + p.value);
+    }
+    if (p.name == kConfirmWithinName) {
+        const auto secs = number_of<long>(p.value);
+        if (!secs || *secs < 1 || *secs > kConfirmLimit)
+            return error_reply(kErrRefused);
+        // Armed again before it ran out: the deadline moves, the
+        // configuration to go back to stays the first one.
+        PendingConfirm next{now + *secs, peer_.login, pending_ ? pending_->config : saved_};
+        if (!confirm_store_.save(next))
+            return error_reply(kErrRefused);
+        pending_ = std::move(next);
+        lx::device_log("confd", "confirm timer armed for " + p.value + " s by " + peer_.login +
+                                    ": unless confirmed, the configuration saved now is restored");
+        return {};
+    }
+    if (p.name == kConfirmName) {
+        if (!pending_)
+            return error_reply(kErrRefused);
+        confirm_store_.clear();
+        pending_.reset();
+        lx::device_log("confd", "change confirmed by " + peer_.login + ": confirm timer stopped");
+        return {};
+    }
+    return error_reply(kErrRefused);
+}
+
+// The configuration text becomes the running one and is saved, over the
+// factory configuration as at boot.
+Reply Service::restore(std::string_view config, std::string_view note)
+{
+    Settings s;
+    std::vector<std::string> problems;
+    s.overlay(lx::read_file(factory_path_).value_or(""), problems);
+    s.overlay(config, problems);
+    settings_ = std::move(s);
+    return save(note);
+}
+
+void Service::run_timers()
+{
+    if (!pending_ || std::time(nullptr) < pending_->deadline)
+        return;
+    const PendingConfirm p = std::move(*pending_);
+    pending_.reset();
+    lx::device_log("confd", "confirm timer ran out: restoring the configuration saved when " +
+                                (p.peer.empty() ? std::string("it") : p.peer) + " armed it");
+    peer_ = Peer{0, "confd"};
+    restore(p.config, "confirm timer ran out");
+    confirm_store_.clear();
 }
 
 }  // namespace confd

@@ -15,18 +15,27 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "rollback.h"
 #include "monitor.h"
 #include "store.h"
 
 namespace confd {
 
 enum class Channel { get, set };
+
+// Who sent a request: the connecting peer's credentials. History, rollback
+// and the confirm timer answer root only.
+struct Peer {
+    long uid = -1;
+    std::string login;
+};
 
 struct Reply {
     std::uint16_t flags = 0;
@@ -42,7 +51,11 @@ public:
     // factory file, then var/config. Unsaved changes are dropped.
     void boot();
 
-    Reply handle(Channel ch, std::uint8_t op, std::string_view text);
+    Reply handle(Channel ch, std::uint8_t op, std::string_view text, const Peer& peer = {});
+
+    // Restores the configuration saved when the confirm timer was armed,
+    // once its deadline has passed. Called by the event loop between polls.
+    void run_timers();
 
     const Settings& settings() const { return settings_; }
 
@@ -51,12 +64,22 @@ private:
     Reply get_next(std::string_view text);
     Reply iterate(std::string_view text);
     Reply set(std::string_view text);
-    Reply save();
+    Reply save(std::string_view note = {});
     void tick();
+    // The daemon's own names under "confd:" (history, rollback, confirm).
+    Reply control_get(std::string_view text);
+    Reply control_iterate(std::string_view prefix);
+    Reply control_set(std::string_view text);
+    Reply restore(std::string_view config, std::string_view note);
     double uptime() const;
 
     std::string config_path_, factory_path_;
     Settings settings_;
+    std::string saved_;  // what var/config holds
+    History history_;
+    ConfirmStore confirm_store_;
+    std::optional<PendingConfirm> pending_;
+    Peer peer_;  // of the request being answered
     Monitor monitor_;
     std::chrono::steady_clock::time_point start_;
     double now_ = 0;  // uptime at the request being answered
