@@ -6,6 +6,10 @@ JOBS       ?= $(shell nproc)
 ROOT       ?= $(abspath $(BUILD))/device
 # Debian packages the project needs; each area adds its own line.
 PKGS       := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
+# Real transfers: the client library, and the loopback servers the tests
+# start (FTP, TFTP; HTTP(S) is the system interpreter's), their certificate
+# tool, and the command-line client the transfer benchmark compares with.
+PKGS += libcurl4-openssl-dev python3-pyftpdlib tftpd-hpa openssl curl
 
 .PHONY: all deps build run test test-sanitize bench clean
 

@@ -201,6 +201,15 @@ void Parser::redirect()
     run_file(filename, std::move(prefix));
 }
 
+namespace {
+int g_file_depth = 0;
+}  // namespace
+
+bool running_file()
+{
+    return g_file_depth > 0;
+}
+
 void Parser::run_file(const std::string& filename, std::string prefix)
 {
     std::ifstream in(filename, std::ios::binary);
@@ -209,6 +218,10 @@ void Parser::run_file(const std::string& filename, std::string prefix)
         return_to_menu();
         return;
     }
+    struct Depth {
+        Depth() { ++g_file_depth; }
+        ~Depth() { --g_file_depth; }
+    } depth;
     std::string line;
     // std::getline would also hand back a final line without its newline,
     // which must not run: read up to each newline and check it was there.

@@ -52,6 +52,10 @@ private:
     bool reset_ = false;
 };
 
+// True while the lines of a batch file or a "<" redirection run: nothing
+// is drawn for the operator to watch then.
+bool running_file();
+
 // Strips leading and trailing blanks (32 only).
 std::string normalise(std::string_view line);
 

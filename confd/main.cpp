@@ -2,7 +2,7 @@
 // LUMBRIX_ROOT.
 // Serves tmp/confd_get and tmp/confd_set in the foreground until SIGTERM;
 // loads var/config (the factory file where there is none) and the device's
-// fixed facts from etc/device-info. Writes its pid to var/run/confd.pid so
+// fixed facts from etc/device-info, both again at every reboot (SIGHUP). Writes its pid to var/run/confd.pid so
 // that the device's reboot utility can find it.
 #include <fcntl.h>
 #include <malloc.h>
@@ -26,16 +26,6 @@
 #include "service.h"
 
 namespace {
-
-std::vector<std::pair<std::string, std::string>> read_facts(const std::string& path)
-{
-    std::vector<std::pair<std::string, std::string>> facts;
-    const std::string text = lx::read_file(path).value_or("");
-    for (std::string_view l : confd::request_lines(text))
-        if (auto p = confd::split_line(l); !p.name.empty() && !p.value.empty())
-            facts.emplace_back(std::move(p.name), std::move(p.value));
-    return facts;
-}
 
 // A save cut short by a crash leaves its temporary file behind; the
 // configuration itself is whole either way.
@@ -86,7 +76,7 @@ int main(int argc, char** argv)
         std::perror("confd: pid file");
 
     confd::Service svc(lx::device_path("/var/config"), lx::device_path("/etc/default-config"),
-                       read_facts(lx::device_path("/etc/device-info")));
+                       lx::device_path("/etc/device-info"));
     remove_stale_temporaries(lx::device_path("/var/config"));
     svc.boot();
 

@@ -67,8 +67,30 @@ Service::Service(std::string config_path, std::string factory_path,
 {
 }
 
+namespace {
+
+std::vector<std::pair<std::string, std::string>> read_facts(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::string>> facts;
+    const std::string text = lx::read_file(path).value_or("");
+    for (std::string_view l : request_lines(text))
+        if (auto p = split_line(l); !p.name.empty() && !p.value.empty())
+            facts.emplace_back(std::move(p.name), std::move(p.value));
+    return facts;
+}
+
+}  // namespace
+
+Service::Service(std::string config_path, std::string factory_path, std::string facts_path)
+    : Service(std::move(config_path), std::move(factory_path), read_facts(facts_path))
+{
+    facts_path_ = std::move(facts_path);
+}
+
 void Service::boot()
 {
+    if (!facts_path_.empty())
+        monitor_ = Monitor(read_facts(facts_path_));
     settings_ = Settings();
     std::vector<std::string> problems;
     if (auto factory = lx::read_file(factory_path_))

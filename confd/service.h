@@ -46,6 +46,9 @@ class Service {
 public:
     // `config_path`: var/config; `factory_path`: etc/default-config.
     Service(std::string config_path, std::string factory_path, std::vector<std::pair<std::string, std::string>> facts);
+    // The same with the facts read from `facts_path` (etc/device-info) at
+    // every boot: an installed firmware's version shows from the reboot on.
+    Service(std::string config_path, std::string factory_path, std::string facts_path);
 
     // Loads the configuration as at boot: the built-in defaults, then the
     // factory file, then var/config. Unsaved changes are dropped.
@@ -73,7 +76,7 @@ private:
     Reply restore(std::string_view config, std::string_view note);
     double uptime() const;
 
-    std::string config_path_, factory_path_;
+    std::string config_path_, factory_path_, facts_path_;
     Settings settings_;
     std::string saved_;  // what var/config holds
     History history_;

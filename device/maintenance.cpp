@@ -1,7 +1,6 @@
-// Shared core of the simulated maintenance utilities; see maintenance.h.
+// Shared core of the maintenance utilities; see maintenance.h.
 #include "maintenance.h"
 
-#include <openssl/evp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -13,9 +12,7 @@
 #include <cstring>
 
 #include <cstdlib>
-#include <filesystem>
 #include <set>
-#include <sstream>
 
 #include "codec.h"
 #include "device_root.h"
@@ -27,8 +24,6 @@
 
 namespace lx {
 
-namespace fs = std::filesystem;
-
 std::string log_safe(std::string_view text)
 {
     std::string out(text);
@@ -38,78 +33,15 @@ std::string log_safe(std::string_view text)
     return out;
 }
 
-std::string read_secret_line(std::FILE* in)
+std::string read_secret_line(std::FILE* in, std::size_t limit)
 {
     std::string line;
     for (int c; (c = std::fgetc(in)) != EOF && c != '\n';)
-        line += static_cast<char>(c);
+        if (line.size() <= limit)
+            line += static_cast<char>(c);
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
-}
-
-namespace {
-
-// A host name or an IPv4 or IPv6 address; never "." or "..", never an
-// option, never a path.
-bool plain_host(std::string_view host)
-{
-    if (host.empty() || host.size() > 253 || host.front() == '.' || host.front() == '-')
-        return false;
-    for (char c : host) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '-' || c == ':';
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
-bool inside(const fs::path& base, const fs::path& p)
-{
-    auto b = base.begin(), i = p.begin();
-    for (; b != base.end(); ++b, ++i)
-        if (i == p.end() || *i != *b)
-            return false;
-    return i != p.end();
-}
-
-}  // namespace
-
-std::optional<std::string> served_path(std::string_view service, std::string_view host, std::string_view name)
-{
-    if (!plain_host(host) || name.empty())
-        return std::nullopt;
-    std::error_code ec;
-    const fs::path base = fs::canonical(device_path("/srv/" + std::string(service) + "/" + std::string(host)), ec);
-    if (ec || !fs::is_directory(base))
-        return std::nullopt;
-    fs::path rel = fs::path(std::string(name)).relative_path();
-    for (const auto& part : rel)
-        if (part == "..")
-            return std::nullopt;
-    // Resolving links as well: a link on the host must not lead out of it.
-    const fs::path full = fs::weakly_canonical(base / rel, ec);
-    if (ec || !inside(base, full))
-        return std::nullopt;
-    return full.string();
-}
-
-bool ftp_login(std::string_view host, std::string_view user, std::string_view password)
-{
-    if (!plain_host(host) || user.empty())
-        return false;
-    auto accounts = read_file(device_path("/srv/ftp/" + std::string(host) + ".users"));
-    if (!accounts)
-        return true;  // an open server takes any login
-    std::istringstream lines(*accounts);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto blank = line.find(' ');
-        if (blank != std::string::npos && line.substr(0, blank) == user && line.substr(blank + 1) == password)
-            return true;
-    }
-    return false;
 }
 
 std::optional<std::string> read_limited(const std::string& path, std::size_t limit)
@@ -215,137 +147,6 @@ bool reload_confd()
     char buf[4096];
     while (watch && read_within(watch.get(), buf, sizeof buf, 5000) > 0) {
         // the rest of the answer, or anything else: the close is what counts
-    }
-    return true;
-}
-
-// ---- firmware images -------------------------------------------------------
-
-namespace {
-
-constexpr std::string_view kMagic = "LXFW1";
-
-std::string sha256_hex(std::string_view data)
-{
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_Digest(data.data(), data.size(), md, &len, EVP_sha256(), nullptr) != 1)
-        return {};
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < len; ++i) {
-        out += kHex[md[i] >> 4];
-        out += kHex[md[i] & 15];
-    }
-    return out;
-}
-
-// A product or version word: what device-info can hold as it stands.
-bool plain_word(std::string_view w)
-{
-    if (w.empty() || w.size() > 32)
-        return false;
-    for (char c : w)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-              c == '_'))
-            return false;
-    return true;
-}
-
-// The value of header line "name value", advancing `rest` past it.
-std::optional<std::string> header_field(std::string_view& rest, std::string_view name)
-{
-    const auto nl = rest.find('\n');
-    if (nl == std::string_view::npos)
-        return std::nullopt;
-    std::string_view line = rest.substr(0, nl);
-    rest.remove_prefix(nl + 1);
-    if (line.size() <= name.size() || line.substr(0, name.size()) != name || line[name.size()] != ' ')
-        return std::nullopt;
-    return std::string(line.substr(name.size() + 1));
-}
-
-}  // namespace
-
-std::string make_image(std::string_view product, std::string_view version, std::string_view payload)
-{
-    std::string image = std::string(kMagic) + "\nproduct " + std::string(product) + "\nversion " +
-                        std::string(version) + "\nsize " + std::to_string(payload.size()) + "\nsha256 " +
-                        sha256_hex(payload) + "\n\n";
-    image += payload;
-    return image;
-}
-
-std::optional<FirmwareInfo> check_image(std::string_view image, std::string_view product, std::string& why)
-{
-    std::string_view rest = image;
-    if (rest.substr(0, kMagic.size() + 1) != std::string(kMagic) + "\n") {
-        why = "not a firmware image";
-        return std::nullopt;
-    }
-    rest.remove_prefix(kMagic.size() + 1);
-    auto prod = header_field(rest, "product");
-    auto version = header_field(rest, "version");
-    auto size = header_field(rest, "size");
-    auto digest = header_field(rest, "sha256");
-    if (!prod || !version || !size || !digest || rest.empty() || rest.front() != '\n' || !plain_word(*prod) ||
-        !plain_word(*version) || size->empty() || size->size() > 9 ||
-        size->find_first_not_of("0123456789") != std::string::npos) {
-        why = "damaged image header";
-        return std::nullopt;
-    }
-    rest.remove_prefix(1);
-    if (rest.size() != std::stoul(*size) || sha256_hex(rest) != *digest) {
-        why = "image damaged: its length or checksum does not match";
-        return std::nullopt;
-    }
-    if (*prod != product) {
-        why = "image for product " + *prod + ", not for " + std::string(product);
-        return std::nullopt;
-    }
-    return FirmwareInfo{*prod, *version};
-}
-
-std::string device_product()
-{
-    std::istringstream lines(read_file(device_path("/dev/mtd1")).value_or(""));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.find("productid") == std::string::npos)
-            continue;
-        std::istringstream fields(line);
-        std::string a, b, c;
-        fields >> a >> b >> c;
-        return c;
-    }
-    return {};
-}
-
-bool install_image(std::string_view image, std::string& why)
-{
-    const std::string product = device_product();
-    if (product.empty()) {
-        why = "the device's product identifier is unreadable";
-        return false;
-    }
-    auto info = check_image(image, product, why);
-    if (!info)
-        return false;
-    if (!write_file_atomic(device_path("/dev/mtd2"), image, 0600)) {
-        why = "cannot write the firmware partition";
-        return false;
-    }
-    const std::string facts_path = device_path("/etc/device-info");
-    std::istringstream lines(read_file(facts_path).value_or(""));
-    std::string line, facts;
-    constexpr std::string_view kVersionKey = "system:monitor:sysVersion ";
-    while (std::getline(lines, line))
-        if (line.rfind(kVersionKey, 0) != 0)
-            facts += line + "\n";
-    facts += std::string(kVersionKey) + info->version + "\n";
-    if (!write_file_atomic(facts_path, facts, 0644)) {
-        why = "cannot record the firmware version";
-        return false;
     }
     return true;
 }

@@ -1,8 +1,8 @@
-// The simulated maintenance utilities, one program installed under each
-// name; the name it is started by picks the utility:
+// The maintenance utilities, one program installed under each name; the
+// name it is started by picks the utility:
 //
-//   ftpput -u USER -p - HOST REMOTE LOCAL       upload LOCAL as REMOTE
-//   ftpget -u USER -p - HOST LOCAL REMOTE       download REMOTE into LOCAL
+//   ftpput -u USER -p - SERVER REMOTE LOCAL     upload LOCAL as REMOTE
+//   ftpget -u USER -p - SERVER LOCAL REMOTE     download REMOTE into LOCAL
 //   verify-config.sh FILE                      0 when FILE is a configuration
 //   restore-configuration FILE                 verify FILE, make it the
 //                                              configuration, reload confd
@@ -12,11 +12,14 @@
 //
 // A password argument is always "-": the password is the first line of
 // standard input, so it never shows on a command line or in the log. LOCAL
-// and FILE are absolute device paths, resolved under the device root. The
-// remote hosts are directories of the device root (maintenance.h); nothing
-// reaches the network. Every run logs one line of what it was asked to do
-// and one of how it ended; nothing is printed on the terminal, the shell
-// reports the outcome by the exit status (0 success, 1 failure, 2 misuse).
+// and FILE are absolute device paths, resolved under the device root; a
+// SERVER is HOST, HOST:PORT, [IPv6] or [IPv6]:PORT (transfer.h). Every run
+// logs one line of what it was asked to do and one of how it ended. The
+// exit status is 0 on success, 1 on failure, 2 on misuse; a failure's reason
+// is one line on standard error, and a finished transfer says what it did
+// on standard output.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -26,7 +29,9 @@
 
 #include "device_root.h"
 #include "files.h"
+#include "firmware.h"
 #include "maintenance.h"
+#include "transfer.h"
 
 namespace {
 
@@ -40,9 +45,12 @@ void log(std::string_view text)
     lx::device_log(g_tag, lx::log_safe(text));
 }
 
+// The reason goes to the log and, as one line on standard error, to the
+// shell, which shows it after its own failure text.
 int fail(std::string_view why)
 {
     log("failed: " + std::string(why));
+    std::fprintf(stderr, "%s\n", lx::log_safe(why).c_str());
     return 1;
 }
 
@@ -60,39 +68,72 @@ std::optional<std::string> device_file(std::string_view path)
     return lx::device_path(path);
 }
 
-// "-u USER -p - HOST A B": the FTP utilities' fixed shape.
+// "-u USER -p - SERVER A B": the FTP utilities' fixed shape.
 bool ftp_shape(const Args& a)
 {
     return a.size() == 7 && a[0] == "-u" && a[2] == "-p" && a[3] == "-";
+}
+
+// The password from standard input; nothing when it is longer than any
+// password the shell passes on.
+std::optional<lx::Login> login_from_stdin(std::string_view user)
+{
+    std::string password = lx::read_secret_line(stdin, lx::kMaxSecretBytes);
+    if (password.size() > lx::kMaxSecretBytes)
+        return std::nullopt;
+    return lx::Login{std::string(user), std::move(password)};
+}
+
+std::optional<lx::Server> server_arg(std::string_view text)
+{
+    std::string why;
+    auto server = lx::parse_server(text, why);
+    if (!server)
+        fail(why);
+    return server;
 }
 
 int ftp_transfer(const Args& a, bool put)
 {
     if (!ftp_shape(a))
         return 2;
-    const std::string_view user = a[1], host = a[4];
+    const std::string_view user = a[1];
     const std::string_view local = put ? a[6] : a[5], remote = put ? a[5] : a[6];
-    log(std::string(put ? "put " : "get ") + "\"" + std::string(remote) + "\" on " + std::string(host) + " as " +
+    log(std::string(put ? "put " : "get ") + "\"" + std::string(remote) + "\" on " + std::string(a[4]) + " as " +
         std::string(user) + (put ? " from " : " into ") + std::string(local) + " (password masked)");
-    const std::string password = lx::read_secret_line(stdin);
+    const auto login = login_from_stdin(user);
+    if (!login)
+        return fail("password too long");
+    const auto server = server_arg(a[4]);
+    if (!server)
+        return 1;
     auto local_path = device_file(local);
-    auto remote_path = lx::served_path("ftp", host, remote);
-    if (!local_path || !remote_path)
-        return fail("no such host or file name");
-    if (!lx::ftp_login(host, user, password))
-        return fail("login refused");
-    const std::string& from = put ? *local_path : *remote_path;
-    const std::string& to = put ? *remote_path : *local_path;
-    auto data = lx::read_limited(from, lx::kMaxImageBytes);
-    if (!data)
-        return fail("cannot read the file");
+    if (!local_path || remote.empty())
+        return fail("no such local or remote file name");
+    const std::string url = lx::file_url("ftp", *server, remote);
+    if (put) {
+        auto data = lx::read_limited(*local_path, lx::kMaxConfigBytes);
+        if (!data)
+            return fail("cannot read " + std::string(local));
+        if (auto why = lx::upload(url, *login, *data))
+            return fail(*why + " (" + server->authority() + ")");
+        log("done, " + std::to_string(data->size()) + " bytes");
+        std::printf("Sent %s to %s as \"%s\" (%zu bytes).\n", std::string(local).c_str(),
+                    server->authority().c_str(), lx::log_safe(remote).c_str(), data->size());
+        return 0;
+    }
+    std::string data;
+    lx::FetchOptions opt;
+    opt.limit = lx::kMaxConfigBytes;
+    opt.login = &*login;
+    if (auto why = lx::fetch(url, opt, data))
+        return fail(*why + " (" + server->authority() + ")");
     // What arrives on the device may hold sealed secrets: owner only.
-    if (!lx::write_file_atomic(to, *data, 0600))
-        return fail("cannot write the file");
-    log("done, " + std::to_string(data->size()) + " bytes");
+    if (!lx::write_file_atomic(*local_path, data, 0600))
+        return fail("cannot write " + std::string(local));
+    log("done, " + std::to_string(data.size()) + " bytes");
     return 0;
 }
-
 // The configuration file at device path `file`, read and verified; nothing,
 // after logging why, when it is missing or not fit to be the configuration.
 std::optional<std::string> verified_config(std::string_view file)
@@ -139,73 +180,38 @@ int restore_config(const Args& a)
     return 0;
 }
 
-// Fetched image to installed firmware.
-int install(const std::optional<std::string>& image)
+// Fetches an image and installs it; the progress line only on a terminal.
+int fetch_and_install(const std::string& url, const std::string& shown, const lx::Login* login)
 {
-    if (!image)
-        return fail("cannot fetch the image");
+    std::string image;
+    lx::FetchOptions opt;
+    opt.limit = lx::kMaxImageBytes;
+    opt.login = login;
+    opt.progress = ::isatty(STDOUT_FILENO) == 1;
+    if (auto why = lx::fetch(url, opt, image))
+        return fail(*why);
     std::string why;
-    if (!lx::install_image(*image, why))
+    const auto version = lx::install_image(image, why);
+    if (!version)
         return fail(why);
-    log("firmware installed; it runs from the next reboot");
+    log("firmware " + *version + " installed; it runs from the next reboot");
+    std::printf("Firmware %s installed from %s (%zu bytes); it starts at the next reboot.\n", version->c_str(),
+                lx::log_safe(shown).c_str(), image.size());
     return 0;
-}
-
-// "http[s]://[user[:password]@]host[:port]/path[?query]": the host and path.
-// The log shows the URL with any password masked.
-struct Url {
-    std::string host, path, shown;
-};
-
-std::optional<Url> parse_url(std::string_view url)
-{
-    Url u;
-    std::string_view rest = url;
-    for (std::string_view scheme : {"http://", "https://"})
-        if (rest.size() > scheme.size() && strncasecmp(rest.data(), scheme.data(), scheme.size()) == 0) {
-            rest.remove_prefix(scheme.size());
-            u.shown = std::string(url.substr(0, scheme.size()));
-            break;
-        }
-    if (u.shown.empty())
-        return std::nullopt;
-    const auto slash = rest.find('/');
-    std::string_view authority = rest.substr(0, slash);
-    std::string_view path = slash == std::string_view::npos ? "" : rest.substr(slash);
-    path = path.substr(0, path.find_first_of("?#"));
-    if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
-        std::string_view userinfo = authority.substr(0, at);
-        u.shown += std::string(userinfo.substr(0, userinfo.find(':')));
-        u.shown += userinfo.find(':') == std::string_view::npos ? "@" : ":****@";
-        authority.remove_prefix(at + 1);
-    }
-    u.shown += std::string(authority) + std::string(path);
-    // A port number is the only thing after a colon of a name (no IPv6 here).
-    if (const auto colon = authority.find(':'); colon != std::string_view::npos) {
-        const std::string_view port = authority.substr(colon + 1);
-        if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos)
-            return std::nullopt;
-        authority = authority.substr(0, colon);
-    }
-    u.host = authority;
-    u.path = path;
-    if (u.host.empty() || u.path.size() < 2)
-        return std::nullopt;
-    return u;
 }
 
 int upgrade_wget(const Args& a)
 {
     if (a.size() != 1)
         return 2;
-    auto url = parse_url(a[0]);
+    std::string why;
+    auto url = lx::parse_web_url(a[0], why);
     if (!url) {
-        log("upgrade from a URL that is not http or https (not shown)");
-        return fail("unusable URL");
+        log("upgrade from a URL out of form (not shown)");
+        return fail("\"" + std::string(a[0].substr(0, 64)) + "\": " + why);
     }
     log("upgrade from " + url->shown);
-    auto path = lx::served_path("http", url->host, url->path);
-    return install(path ? lx::read_limited(*path, lx::kMaxImageBytes) : std::nullopt);
+    return fetch_and_install(url->url, url->shown, nullptr);
 }
 
 int upgrade_tftp(const Args& a)
@@ -213,22 +219,28 @@ int upgrade_tftp(const Args& a)
     if (a.size() != 2)
         return 2;
     log("upgrade from \"" + std::string(a[0]) + "\" on tftp server " + std::string(a[1]));
-    auto path = lx::served_path("tftp", a[1], a[0]);
-    return install(path ? lx::read_limited(*path, lx::kMaxImageBytes) : std::nullopt);
+    const auto server = server_arg(a[1]);
+    if (!server)
+        return 1;
+    const std::string url = lx::file_url("tftp", *server, a[0]);
+    return fetch_and_install(url, url, nullptr);
 }
 
 int upgrade_ftp(const Args& a)
 {
     if (a.size() != 4 || a[1] != "-")
         return 2;
-    const std::string_view user = a[0], host = a[2], file = a[3];
-    log("upgrade from \"" + std::string(file) + "\" on ftp server " + std::string(host) + " as " + std::string(user) +
+    const std::string_view user = a[0], file = a[3];
+    log("upgrade from \"" + std::string(file) + "\" on ftp server " + std::string(a[2]) + " as " + std::string(user) +
         " (password masked)");
-    const std::string password = lx::read_secret_line(stdin);
-    if (!lx::ftp_login(host, user, password))
-        return fail("login refused");
-    auto path = lx::served_path("ftp", host, file);
-    return install(path ? lx::read_limited(*path, lx::kMaxImageBytes) : std::nullopt);
+    const auto login = login_from_stdin(user);
+    if (!login)
+        return fail("password too long");
+    const auto server = server_arg(a[2]);
+    if (!server)
+        return 1;
+    const std::string url = lx::file_url("ftp", *server, file);
+    return fetch_and_install(url, url, &*login);
 }
 
 struct Utility {

@@ -1,10 +1,14 @@
 // mkroot DIR: makes DIR a freshly reset simulated device root: the menu
 // tree, the factory configuration and a working copy of it, the device's
 // fixed facts and manufacturing record, the device utilities, an empty
-// system log, and the per-device encryption key.
+// system log, the per-device encryption key, and the vendor's firmware key
+// pair: the public half at etc/firmware.pub, which the device trusts, the
+// private half beside the root as DIR.vendor-key.pem, where the device never
+// reads or serves it and `mkfw sign` can use it.
 //
-// A device keeps its identity across a reset: an existing key, device-info
-// and manufacturing record are kept, everything else is written afresh.
+// A device keeps its identity across a reset: an existing key, device-info,
+// manufacturing record and firmware key are kept, everything else is
+// written afresh.
 // Factory secrets (the administrator password, the pre-shared key) are
 // random per device and reach the files only sealed under the device key;
 // they are never printed.
@@ -19,6 +23,7 @@
 
 #include "codec.h"
 #include "files.h"
+#include "firmware.h"
 #include "menutree.h"
 #include "secretbox.h"
 #include "settings.h"
@@ -119,6 +124,15 @@ bool write_config(const std::string& root)
            lx::write_file_atomic(root + "/var/config", text, 0600);
 }
 
+bool write_vendor_keys(const std::string& root)
+{
+    const std::string pub = root + "/etc/firmware.pub";
+    if (fs::exists(pub))
+        return true;
+    const lx::Pkey key = lx::generate_key();
+    return key && lx::write_private_key(*key, root + ".vendor-key.pem") && lx::write_public_key(*key, pub);
+}
+
 // The device utilities are built beside mkroot.
 bool install_utilities(const std::string& root)
 {
@@ -162,11 +176,10 @@ int main(int argc, char** argv)
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
     for (const char* sub :
-         {"/etc", "/var/log", "/var/run", "/tmp", "/dev", "/sbin", "/usr/local/bin", "/home/cli/menu",
-          "/srv/ftp", "/srv/http", "/srv/tftp"})  // the stand-in remote hosts
+         {"/etc", "/etc/ssl", "/var/log", "/var/run", "/tmp", "/dev", "/sbin", "/usr/local/bin", "/home/cli/menu"})
         if (!make_dirs(root + sub))
             return 1;
-    if (!write_identity(root) || !write_config(root)) {
+    if (!write_identity(root) || !write_config(root) || !write_vendor_keys(root)) {
         std::fprintf(stderr, "mkroot: %s: cannot write the device's identity or configuration\n", root.c_str());
         return 1;
     }

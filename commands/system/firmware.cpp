@@ -41,8 +41,7 @@ void firmware_upgrade(std::string& cmd)
         shell::help("firmware-upgrade");
         return;
     }
-    if (run_utility("/usr/local/bin/firmware-upgrade-wget", {*url}) != 0)
-        say("firmware_upgrade failed");
+    report_transfer(run_transfer("/usr/local/bin/firmware-upgrade-wget", {*url}), "firmware_upgrade failed");
 }
 
 void firmware_upgrade_tftp(std::string& cmd)
@@ -54,8 +53,8 @@ void firmware_upgrade_tftp(std::string& cmd)
     const std::string& file = (*a)[1];
     say(server);
     say(file);
-    if (run_utility("/usr/local/bin/firmware-upgrade-tftp", {file, server}) != 0)
-        say("firmware upgrade from tftp-server failed");
+    report_transfer(run_transfer("/usr/local/bin/firmware-upgrade-tftp", {file, server}),
+                    "firmware upgrade from tftp-server failed");
 }
 
 void firmware_upgrade_ftp(std::string& cmd)
@@ -70,8 +69,10 @@ void firmware_upgrade_ftp(std::string& cmd)
     say(user);
     say(server);
     say(file);
-    if (run_utility("/usr/local/bin/firmware-upgrade-ftp", {user, "-", server, file}, password) != 0)
-        say("firmware upgrade from ftp-server failed");
+    constexpr std::string_view failed = "firmware upgrade from ftp-server failed";
+    if (password_fits(password, failed))
+        report_transfer(run_transfer("/usr/local/bin/firmware-upgrade-ftp", {user, "-", server, file}, password),
+                        failed);
 }
 
 }  // namespace commands

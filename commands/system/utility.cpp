@@ -2,13 +2,19 @@
 #include "system/utility.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
+#include "config/conventions.h"
+#include "parser.h"
 #include "device_root.h"
 #include "fd.h"
 
@@ -18,68 +24,195 @@ namespace commands {
 
 namespace {
 
-// The secret and its line end, already in a pipe whose read end is returned:
-// written before the utility starts, so a utility that never reads cannot
-// raise SIGPIPE here (a password is far below the pipe's capacity).
-dbcom::Fd secret_pipe(std::string_view secret)
+// What is kept of a utility's output: its last lines are what matter.
+constexpr std::size_t kMaxCaptured = 64 * 1024;
+
+struct Channel {
+    dbcom::Fd parent, child;
+};
+
+// A pipe whose parent end is read here; both ends close on exec.
+std::optional<Channel> output_channel()
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return dbcom::Fd();
-    dbcom::Fd rd(fds[0]), wr(fds[1]);
-    std::string text(secret);
-    text += '\n';
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(wr.get(), text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;  // interrupted before anything was written: again
-        if (n <= 0)
-            return dbcom::Fd();
-        done += std::size_t(n);
+        return std::nullopt;
+    return Channel{dbcom::Fd(fds[0]), dbcom::Fd(fds[1])};
+}
+
+// A socket pair for standard input: the parent writes with MSG_NOSIGNAL, so
+// a utility that ends without reading never raises SIGPIPE in the shell.
+std::optional<Channel> input_channel()
+{
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return std::nullopt;
+    ::shutdown(fds[1], SHUT_WR);
+    return Channel{dbcom::Fd(fds[0]), dbcom::Fd(fds[1])};
+}
+
+void send_input(const dbcom::Fd& fd, std::string_view text)
+{
+    std::string line(text);
+    line += '\n';
+    // Far below the socket's buffer: never waits for the reader.
+    while (::send(fd.get(), line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno == EINTR) {
     }
-    return rd;
+}
+
+// Reads the captured outputs until both end or the deadline passes; false
+// on the deadline.
+bool collect(dbcom::Fd& out, std::string& out_text, dbcom::Fd& err, std::string& err_text,
+             std::chrono::steady_clock::time_point deadline)
+{
+    while (out || err) {
+        pollfd fds[2];
+        std::string* texts[2];
+        dbcom::Fd* owners[2];
+        nfds_t n = 0;
+        for (auto [fd, text] : {std::pair{&out, &out_text}, std::pair{&err, &err_text}})
+            if (*fd) {
+                fds[n] = {fd->get(), POLLIN, 0};
+                texts[n] = text;
+                owners[n++] = fd;
+            }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        const int r = ::poll(fds, n, int(std::min<long long>(left.count(), 1000)));
+        if (r < 0 && errno != EINTR)
+            return false;
+        for (nfds_t i = 0; r > 0 && i < n; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char buf[4096];
+            const ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                owners[i]->reset();
+                continue;
+            }
+            texts[i]->append(buf, std::size_t(got));
+            if (texts[i]->size() > kMaxCaptured)
+                texts[i]->erase(0, texts[i]->size() - kMaxCaptured);
+        }
+    }
+    return true;
+}
+
+int wait_status(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
 }
 
 }  // namespace
 
-int run_utility(std::string_view path, const std::vector<std::string>& args, std::optional<std::string_view> secret)
+std::string UtilityResult::reason() const
 {
+    std::string_view text = err;
+    while (!text.empty() && text.back() == '\n')
+        text.remove_suffix(1);
+    return std::string(text.substr(text.rfind('\n') + 1));
+}
+
+UtilityResult run_utility(const Utility& u)
+{
+    UtilityResult result;
+    // Bounded before anything starts: the input must fit the channel.
+    if (u.input && u.input->size() >= kMaxUtilityInput) {
+        result.err = "input longer than " + std::to_string(kMaxUtilityInput - 1) + " characters\n";
+        return result;
+    }
     std::fflush(stdout);
     std::fflush(stderr);
-    const std::string file = lx::device_path(path);
+    const std::string file = lx::device_path(u.path);
     std::vector<std::string> words;
-    words.emplace_back(path.substr(path.rfind('/') + 1));
-    words.insert(words.end(), args.begin(), args.end());
+    words.emplace_back(u.path.substr(u.path.rfind('/') + 1));
+    words.insert(words.end(), u.args.begin(), u.args.end());
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
 
-    dbcom::Fd input;
-    if (secret && !(input = secret_pipe(*secret)))
-        return -1;
+    std::optional<Channel> in, out, err = output_channel();
+    if (u.input)
+        in = input_channel();
+    if (!u.show_output)
+        out = output_channel();
+    if (!err || (u.input && !in) || (!u.show_output && !out))
+        return result;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    // Without a secret the utility reads nothing: the terminal stays the shell's.
-    if (input)
-        posix_spawn_file_actions_adddup2(&actions, input.get(), 0);
+    // Without input the utility reads nothing: the terminal stays the shell's.
+    if (in)
+        posix_spawn_file_actions_adddup2(&actions, in->child.get(), 0);
     else
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (out)
+        posix_spawn_file_actions_adddup2(&actions, out->child.get(), 1);
+    posix_spawn_file_actions_adddup2(&actions, err->child.get(), 2);
     pid_t pid = -1;
     const int rc = ::posix_spawn(&pid, file.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
-        return -1;
-    input = dbcom::Fd();
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
+        return result;
+    if (in) {
+        in->child.reset();
+        send_input(in->parent, *u.input);
+        in->parent.reset();
     }
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
+    dbcom::Fd none;
+    err->child.reset();
+    if (out)
+        out->child.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(u.limit_s);
+    if (!collect(out ? out->parent : none, result.out, err->parent, result.err, deadline)) {
+        ::kill(pid, SIGKILL);
+        result.err += "did not finish within " + std::to_string(u.limit_s) + " s\n";
+    }
+    result.status = wait_status(pid);
+    return result;
+}
+
+int run_utility(std::string_view path, const std::vector<std::string>& args, std::optional<std::string_view> secret)
+{
+    return run_utility(Utility{path, args, secret}).status;
+}
+
+bool password_fits(std::string_view password, std::string_view failed)
+{
+    if (password.size() <= kMaxFtpPassword)
+        return true;
+    say(failed);
+    say("password longer than " + std::to_string(kMaxFtpPassword) + " characters");
+    return false;
+}
+
+UtilityResult run_transfer(std::string_view path, std::vector<std::string> args,
+                           std::optional<std::string_view> password)
+{
+    constexpr int kTransferLimitS = 3600;
+    return run_utility({path, std::move(args), password, !shell::running_file(), kTransferLimitS});
+}
+
+bool report_transfer(const UtilityResult& r, std::string_view failed)
+{
+    if (r.status == 0) {
+        std::fwrite(r.out.data(), 1, r.out.size(), stdout);
+        return true;
+    }
+    say(failed);
+    if (const std::string why = r.reason(); !why.empty())
+        say(why);
+    return false;
 }
 
 }  // namespace commands

@@ -5,6 +5,7 @@
 // standard input (its argument is "-"), never on the command line.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,12 +13,48 @@
 
 namespace commands {
 
-// Runs the device utility at device path `path` (resolved under the device
-// root) with `args` after its name, and waits for it. Its standard input is
-// `secret` and a line end when given, else empty; its output goes to the
-// terminal. The exit status; -1 when it could not be started; 128 plus the
-// signal when a signal ended it.
+// The longest text handed to a utility on its standard input: it is written
+// once the utility runs, and always fits the channel without waiting.
+inline constexpr std::size_t kMaxUtilityInput = 1024;
+
+struct Utility {
+    std::string_view path;                  // device path, resolved under the device root
+    std::vector<std::string> args;          // after the utility's name
+    std::optional<std::string_view> input;  // a line on its standard input; none: empty input
+    bool show_output = true;                // standard output on the terminal as it comes; else captured
+    int limit_s = 60;                       // killed after this long
+};
+
+struct UtilityResult {
+    int status = -1;  // exit status; -1 when it could not be started; 128 + signal
+    std::string out;  // standard output, when captured
+    std::string err;  // standard error, always captured
+    // The utility's last line on standard error: its reason for failing.
+    std::string reason() const;
+};
+
+UtilityResult run_utility(const Utility& u);
+
+// The exit status of `path` run with `args` and `secret` on standard input.
 int run_utility(std::string_view path, const std::vector<std::string>& args,
                 std::optional<std::string_view> secret = std::nullopt);
+
+// The longest FTP password the transfer commands pass on.
+inline constexpr std::size_t kMaxFtpPassword = 128;
+
+// True when `password` fits; otherwise prints `failed` and why, one line
+// each, and nothing is started.
+bool password_fits(std::string_view password, std::string_view failed);
+
+// A transfer utility (its own connect and stall time-outs bound it; this
+// limit only ends one gone astray), with `password` on its standard input.
+// Its output is shown as it comes, except while the lines of a file run.
+UtilityResult run_transfer(std::string_view path, std::vector<std::string> args,
+                           std::optional<std::string_view> password = std::nullopt);
+
+// A transfer utility's run as the operator sees it: on success what it
+// printed; on failure `failed` and then its reason, one line each. True on
+// success.
+bool report_transfer(const UtilityResult& r, std::string_view failed);
 
 }  // namespace commands

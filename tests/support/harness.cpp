@@ -39,6 +39,7 @@ TempRoot::~TempRoot()
 {
     std::error_code ec;
     fs::remove_all(path_, ec);
+    fs::remove(path_ + ".vendor-key.pem", ec);  // mkroot's vendor key, beside the root
 }
 
 std::string TempRoot::read(const std::string& rel) const

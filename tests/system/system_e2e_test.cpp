@@ -1,7 +1,6 @@
 // The maintenance commands end to end: the real shell, the real daemon and
-// the device's own maintenance utilities in a temporary device root, with
-// the remote FTP, TFTP and web hosts standing in as directories of the root
-// (srv/ftp/HOST, srv/tftp/HOST, srv/http/HOST).
+// the device's own maintenance utilities in a temporary device root.
+// Transfers over real servers are in transfer_e2e_test.cpp.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -34,11 +33,6 @@ std::string usage(const std::string& text)
 bool contains(const std::string& hay, const std::string& needle)
 {
     return hay.find(needle) != std::string::npos;
-}
-
-bool exists(const std::string& path)
-{
-    return std::filesystem::exists(path);
 }
 
 // A device with its daemon, and a client of our own that sets up state and
@@ -184,97 +178,6 @@ TEST(Password, RestoreDefaultWithoutAFactoryPasswordKeepsTheShell)
               "file /etc/default-config is not present\n" + usage("Usage:password [password_string]"));
 }
 
-// ---- backup and restore ------------------------------------------------------
-
-namespace {
-
-const std::string kFtpHost = "10.0.0.5";
-const std::string kFtpDir = "srv/ftp/" + kFtpHost + "/";
-
-}  // namespace
-
-TEST(BackupRestore, RoundTripThroughTheFtpHost)
-{
-    Device d;
-    d.root().write(kFtpDir + ".keep", "");
-    d.put(kApName, "Saved-AP");
-    // The remote name keeps its blank; the password goes nowhere visible.
-    EXPECT_EQ(d.run("backup-configuration " + kFtpHost + " admin s3cret-pw my backup.cfg\n"), "");
-    ASSERT_EQ(d.root().read(kFtpDir + "my backup.cfg"), d.root().read("var/config"));
-
-    d.put(kApName, "Changed-AP");
-    EXPECT_EQ(d.run("restore-configuration " + kFtpHost + " admin s3cret-pw my backup.cfg\n"), "");
-    EXPECT_EQ(d.get(kApName), "Saved-AP");
-    EXPECT_FALSE(exists(d.root().file("tmp/config")));
-
-    const std::string log = d.root().read("var/log/messages");
-    EXPECT_TRUE(contains(log, "ftpput")) << log;
-    EXPECT_TRUE(contains(log, "restore-configuration")) << log;
-    EXPECT_FALSE(contains(log, "s3cret-pw")) << log;
-}
-
-TEST(BackupRestore, FailuresAreReportedAndTheConfigurationKept)
-{
-    struct Case {
-        const char* why;
-        std::function<void(Device&)> setup;
-        std::string line;
-        std::string printed;
-    };
-    const std::string cmd = " " + kFtpHost + " admin pw ";
-    auto backup_as = [&](const std::string& name, std::function<std::string(std::string)> edit) {
-        return [=](Device& d) { d.root().write(kFtpDir + name, edit(d.root().read("var/config"))); };
-    };
-    auto same = [](std::string s) { return s; };
-    const Case cases[] = {
-        {"backup to a host that does not answer", nullptr, "backup-configuration 10.9.9.9 admin pw b.cfg",
-         "Unable to backup the configuration file\n"},
-        {"backup with a refused login",
-         [&](Device& d) { d.root().write("srv/ftp/" + kFtpHost + ".users", "admin right\n"); },
-         "backup-configuration" + cmd + "b.cfg", "Unable to backup the configuration file\n"},
-        {"restore of a file the host lacks", backup_as("other.cfg", same), "restore-configuration" + cmd + "b.cfg",
-         "Unable to restore the configuration file\n"},
-        {"restore with a refused login",
-         [&](Device& d) {
-             backup_as("b.cfg", same)(d);
-             d.root().write("srv/ftp/" + kFtpHost + ".users", "admin right\n");
-         },
-         "restore-configuration" + cmd + "b.cfg", "Unable to restore the configuration file\n"},
-        {"a name that leaves the host", backup_as("b.cfg", same),
-         "restore-configuration" + cmd + "../../../etc/default-config", "Unable to restore the configuration file\n"},
-        {"a truncated file", backup_as("b.cfg", [](std::string s) { return s.substr(0, s.size() / 2); }),
-         "restore-configuration" + cmd + "b.cfg", "Not a valid configuration file\n"},
-        {"a value the daemon would refuse",
-         backup_as("b.cfg", [](std::string s) { return s + "system:basicSettings:apName bad name!\n"; }),
-         "restore-configuration" + cmd + "b.cfg", "Not a valid configuration file\n"},
-        {"not a configuration file at all", [&](Device& d) { d.root().write(kFtpDir + "b.cfg", "hello\n"); },
-         "restore-configuration" + cmd + "b.cfg", "Not a valid configuration file\n"},
-        {"secrets sealed by another device",
-         [&](Device& d) {
-             TempRoot other;
-             d.root().write(kFtpDir + "b.cfg", other.read("var/config"));
-         },
-         "restore-configuration" + cmd + "b.cfg", "Not a valid configuration file\n"},
-        {"backup usage", nullptr, "backup-configuration" + cmd,
-         usage("backup-configuration host username password filename")},
-        {"restore usage", nullptr, "restore-configuration " + kFtpHost,
-         usage("restore-configuration host username password filename")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.why) + ": " + c.line);
-        Device d;
-        d.root().write(kFtpDir + ".keep", "");
-        d.put(kApName, "Kept-AP");
-        if (c.setup)
-            c.setup(d);
-        const std::string before = d.root().read("var/config");
-        EXPECT_EQ(d.run(c.line + "\n"), c.printed);
-        EXPECT_EQ(d.get(kApName), "Kept-AP");
-        EXPECT_TRUE(d.root().read("var/config") == before) << "var/config changed";
-        EXPECT_FALSE(exists(d.root().file("tmp/config")));
-    }
-}
-
 // ---- factory default and reboot ----------------------------------------------
 
 TEST(FactoryDefault, RestoresTheFactoryFileAndTheShellStays)
@@ -311,80 +214,4 @@ TEST(Reboot, RunsTheDeviceRebootWhichDropsUnsavedChanges)
     EXPECT_EQ(d.run("rebootAP extra\n"), "The system is going down for reboot NOW!\n");
     EXPECT_TRUE(contains(d.root().read("var/log/messages"), "reboot")) << d.root().read("var/log/messages");
     EXPECT_EQ(d.get(kApName), "Saved-AP");
-}
-
-// ---- firmware upgrade --------------------------------------------------------
-
-TEST(FirmwareUpgrade, ImagesFromEachHostAreVerifiedBeforeInstalling)
-{
-    struct Case {
-        const char* why;
-        std::string image;  // what the hosts serve
-        std::string line;
-        std::string printed;
-        bool installed;
-    };
-    const std::string good = lx::make_image("LX2400", "V2.0.1", "new firmware\n");
-    std::string corrupt = good;
-    corrupt.back() = '!';
-    const std::string foreign = lx::make_image("LX5800", "V2.0.1", "new firmware\n");
-    const std::string http_failed = "firmware_upgrade failed\n";
-    const std::string tftp_echo = "10.0.0.2\nimage.bin\n";
-    const std::string tftp_failed = tftp_echo + "firmware upgrade from tftp-server failed\n";
-    const std::string ftp_echo = "admin\n10.0.0.3\nimage.bin\n";
-    const std::string ftp_failed = ftp_echo + "firmware upgrade from ftp-server failed\n";
-    const Case cases[] = {
-        {"web", good, "firmware-upgrade http://fw.example/images/image.bin", "", true},
-        {"web with a port and a query", good, "firmware-upgrade HTTP://fw.example:8080/images/image.bin?x=1", "", true},
-        {"web, credentials in the URL", good, "firmware-upgrade http://admin:fw-pass@fw.example/images/image.bin", "",
-         true},
-        {"tftp: file first to the utility", good, "firmware-upgrade-tftp 10.0.0.2 image.bin", tftp_echo, true},
-        {"ftp: the password is not printed", good, "firmware-upgrade-ftp admin fw-pass 10.0.0.3 image.bin", ftp_echo,
-         true},
-        {"web, corrupt", corrupt, "firmware-upgrade http://fw.example/images/image.bin", http_failed, false},
-        {"tftp, corrupt", corrupt, "firmware-upgrade-tftp 10.0.0.2 image.bin", tftp_failed, false},
-        {"ftp, corrupt", corrupt, "firmware-upgrade-ftp admin fw-pass 10.0.0.3 image.bin", ftp_failed, false},
-        {"another product's image", foreign, "firmware-upgrade-tftp 10.0.0.2 image.bin", tftp_failed, false},
-        {"ftp, refused login", good, "firmware-upgrade-ftp admin wrong 10.0.0.3 image.bin", ftp_failed, false},
-        {"missing file", good, "firmware-upgrade-tftp 10.0.0.2 other.bin",
-         "10.0.0.2\nother.bin\n"
-         "firmware upgrade from tftp-server failed\n",
-         false},
-        {"a host name that leaves the tftp hosts", good, "firmware-upgrade-tftp ../http/fw.example images/image.bin",
-         "../http/fw.example\nimages/image.bin\nfirmware upgrade from tftp-server failed\n", false},
-        {"a file name that leaves the host", good,
-         "firmware-upgrade-tftp 10.0.0.2 ../../http/fw.example/images/image.bin",
-         "10.0.0.2\n../../http/fw.example/images/image.bin\nfirmware upgrade from tftp-server failed\n", false},
-        {"unknown host", good, "firmware-upgrade http://elsewhere.example/images/image.bin", http_failed, false},
-        {"not a web URL", good, "firmware-upgrade ftp://fw.example/images/image.bin", http_failed, false},
-        {"? is passed on as the URL", good, "firmware-upgrade ?", http_failed, false},
-        {"shell words stay in the URL", good, "firmware-upgrade http://fw.example/images/image.bin;touch${IFS}pwned",
-         http_failed, false},
-        {"web usage", good, "firmware-upgrade", usage("Usage:firmware-upgrade [URL]"), false},
-        {"tftp usage", good, "firmware-upgrade-tftp 10.0.0.2",
-         usage("Usage:firmware-upgrade-tftp [ip-address filename]"), false},
-        {"tftp ?", good, "firmware-upgrade-tftp 10.0.0.2 ?", usage("Usage:firmware-upgrade-tftp [ip-address filename]"),
-         false},
-        {"ftp usage", good, "firmware-upgrade-ftp admin fw-pass 10.0.0.3",
-         usage("Usage:firmware-upgrade-ftp [username password ip-address filename]"), false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.why) + ": " + c.line);
-        Device d;
-        d.root().write("srv/http/fw.example/images/image.bin", c.image);
-        d.root().write("srv/tftp/10.0.0.2/image.bin", c.image);
-        d.root().write("srv/ftp/10.0.0.3/image.bin", c.image);
-        d.root().write("srv/ftp/10.0.0.3.users", "admin fw-pass\n");
-        const std::string before = d.version();
-        EXPECT_EQ(d.run(c.line + "\n"), c.printed);
-        EXPECT_EQ(d.version(), c.installed ? "V2.0.1" : before);
-        EXPECT_EQ(exists(d.root().file("dev/mtd2")), c.installed);
-        if (c.installed) {
-            EXPECT_EQ(d.root().read("dev/mtd2"), c.image);
-        }
-        const std::string log = d.root().read("var/log/messages");
-        EXPECT_TRUE(contains(log, "firmware-upgrade-") || c.printed.rfind("\n\r", 0) == 0) << log;
-        EXPECT_FALSE(contains(log, "fw-pass")) << log;
-        EXPECT_FALSE(exists(d.root().file("home/cli/menu/pwned")));
-    }
 }
