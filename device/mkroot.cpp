@@ -168,22 +168,26 @@ bool install_utilities(const std::string& root)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || argv[1][0] == '\0') {
-        std::fprintf(stderr, "usage: mkroot DIR\n");
+    // --refresh: a device that keeps its configuration and log gets the
+    // utilities and menu tree of this build, and a firmware key if it had none.
+    const bool refresh = argc == 3 && std::string_view(argv[1]) == "--refresh";
+    if ((argc != 2 && !refresh) || argv[argc - 1][0] == '\0') {
+        std::fprintf(stderr, "usage: mkroot [--refresh] DIR\n");
         return 2;
     }
-    std::string root = argv[1];
+    std::string root = argv[argc - 1];
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
     for (const char* sub :
          {"/etc", "/etc/ssl", "/var/log", "/var/run", "/tmp", "/dev", "/sbin", "/usr/local/bin", "/home/cli/menu"})
         if (!make_dirs(root + sub))
             return 1;
-    if (!write_identity(root) || !write_config(root) || !write_vendor_keys(root)) {
-        std::fprintf(stderr, "mkroot: %s: cannot write the device's identity or configuration\n", root.c_str());
+    if (!write_identity(root) || (!refresh && !write_config(root)) || !write_vendor_keys(root)) {
+        std::fprintf(stderr, "mkroot: %s: cannot write the device's identity, configuration or firmware key\n",
+                     root.c_str());
         return 1;
     }
-    if (!install_utilities(root) || !lx::write_file_atomic(root + "/var/log/messages", "", 0640))
+    if (!install_utilities(root) || (!refresh && !lx::write_file_atomic(root + "/var/log/messages", "", 0640)))
         return 1;
     return shell::write_menu_tree(root + "/home/cli/menu") ? 0 : 1;
 }

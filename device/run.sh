@@ -4,7 +4,12 @@
 # runs on this terminal; the daemon is stopped when the shell ends.
 set -e
 BIN="$LUMBRIX_BUILD/bin"
-[ -f "$ROOT/etc/device-info" ] && [ -d "$ROOT/home/cli/menu" ] || "$BIN/mkroot" "$ROOT"
+# A kept device gets this build's utilities (and a firmware key if it had none).
+if [ -f "$ROOT/etc/device-info" ] && [ -d "$ROOT/home/cli/menu" ]; then
+  "$BIN/mkroot" --refresh "$ROOT"
+else
+  "$BIN/mkroot" "$ROOT"
+fi
 export LUMBRIX_ROOT="$ROOT"
 # The device's own utilities come first, so that a bare "reboot" is the
 # simulated one and never the host's.
