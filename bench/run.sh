@@ -7,3 +7,5 @@ for b in "$BUILD"/bin/*_bench; do
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.2
 done
+echo "== transfer"
+sh "$(dirname "$0")/transfer.sh" "$BUILD"

@@ -136,12 +136,14 @@ LoopbackServer::~LoopbackServer()
 }
 
 LoopbackServer LoopbackServer::ftp(const std::string& dir, const std::string& user, const std::string& password,
-                                   bool stall)
+                                   FtpMode mode)
 {
     LoopbackServer s;
     std::vector<std::string> argv{kPython, kScript, "ftp", dir};
-    if (stall)
+    if (mode == FtpMode::stall)
         argv.push_back("stall");
+    if (mode == FtpMode::active_only)
+        argv.push_back("active");
     s.start(argv, user + "\n" + password + "\n");
     return s;
 }

@@ -30,9 +30,10 @@ public:
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
 
     // The FTP server's login comes on its standard input, never its
-    // command line. `stall`: logged-in clients get no data connection.
+    // command line.
+    enum class FtpMode { normal, stall, active_only };  // stall: no data connection ever
     static LoopbackServer ftp(const std::string& dir, const std::string& user, const std::string& password,
-                              bool stall = false);
+                              FtpMode mode = FtpMode::normal);
     // `stall`: every answer stops after its headers and a few bytes.
     static LoopbackServer http(const std::string& dir, bool stall = false);
     static LoopbackServer https(const std::string& dir, const std::string& cert, const std::string& key);

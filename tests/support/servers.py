@@ -1,6 +1,6 @@
 """Loopback servers for the transfer tests.
 
-  servers.py ftp DIR [stall]          user and password: the first two lines of stdin
+  servers.py ftp DIR [stall|active]   user and password: the first two lines of stdin
   servers.py http DIR [stall]
   servers.py https DIR CERT KEY
 
@@ -8,6 +8,7 @@ Each binds 127.0.0.1 on a port of its own choosing, prints that port on a
 line of its own, and serves DIR until it is ended. "stall" servers accept
 and then let nothing move: the FTP one logs in and never answers the data
 connection request; the HTTP one sends its headers and a few bytes only.
+An "active" FTP server refuses passive mode: clients must connect back.
 """
 import functools
 import http.server
@@ -21,7 +22,7 @@ def announce(port):
     print(port, flush=True)
 
 
-def ftp(root, stall):
+def ftp(root, mode):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.handlers import FTPHandler
     from pyftpdlib.servers import FTPServer
@@ -37,7 +38,10 @@ def ftp(root, stall):
     Handler.authorizer = auth
     Handler.banner = "test server ready"
     Handler.auth_failed_timeout = 0.1
-    if stall:
+    if mode == "active":
+        Handler.ftp_EPSV = lambda self, line: self.respond("502 Passive mode is off.")
+        Handler.ftp_PASV = lambda self, line: self.respond("502 Passive mode is off.")
+    if mode == "stall":
         Handler.ftp_EPSV = lambda self, line: None
         Handler.ftp_PASV = lambda self, line: None
         Handler.ftp_PORT = lambda self, line: None
@@ -81,7 +85,7 @@ def main():
     kind, root = sys.argv[1], sys.argv[2]
     stall = sys.argv[-1] == "stall"
     if kind == "ftp":
-        ftp(root, stall)
+        ftp(root, sys.argv[3] if len(sys.argv) > 3 else "")
     elif kind == "http":
         web(root, stall)
     elif kind == "https":

@@ -47,29 +47,33 @@ std::string signed_image(const Device& d, const std::string& product, const std:
 
 // ---- backup and restore ------------------------------------------------------
 
+// Passive mode first; a server that refuses it is reached in active mode.
 TEST(FtpTransfer, BackupThenRestoreBringsTheSettingsBack)
 {
-    ServedDir served;
-    LoopbackServer ftp = LoopbackServer::ftp(served.path(), kUser, kPassword);
-    REQUIRE_SERVER(ftp);
-    Device d;
-    d.put({{kApName, "Saved-AP"}});
-    const std::string saved = d.saved();
-    // The remote name keeps its blank.
-    EXPECT_EQ(d.run("backup-configuration " + ftp.address() + " admin " + kPassword + " my backup.cfg\n"),
-              "Sent /var/config to " + ftp.address() + " as \"my backup.cfg\" (" + std::to_string(saved.size()) +
-                  " bytes).\n");
-    ASSERT_EQ(served.read("my backup.cfg"), saved);
+    for (const auto mode : {LoopbackServer::FtpMode::normal, LoopbackServer::FtpMode::active_only}) {
+        SCOPED_TRACE(mode == LoopbackServer::FtpMode::normal ? "passive" : "active");
+        ServedDir served;
+        LoopbackServer ftp = LoopbackServer::ftp(served.path(), kUser, kPassword, mode);
+        REQUIRE_SERVER(ftp);
+        Device d;
+        d.put({{kApName, "Saved-AP"}});
+        const std::string saved = d.saved();
+        // The remote name keeps its blank.
+        EXPECT_EQ(d.run("backup-configuration " + ftp.address() + " admin " + kPassword + " my backup.cfg\n"),
+                  "Sent /var/config to " + ftp.address() + " as \"my backup.cfg\" (" + std::to_string(saved.size()) +
+                      " bytes).\n");
+        ASSERT_EQ(served.read("my backup.cfg"), saved);
 
-    d.put({{kApName, "Changed-AP"}});
-    EXPECT_EQ(d.run("restore-configuration " + ftp.address() + " admin " + kPassword + " my backup.cfg\n"),
-              "Configuration restored from \"my backup.cfg\" on " + ftp.address() + " (" +
-                  std::to_string(saved.size()) + " bytes).\n");
-    EXPECT_EQ(d.get(kApName), "Saved-AP");
-    EXPECT_EQ(d.saved(), saved);
-    EXPECT_FALSE(std::filesystem::exists(d.root().file("tmp/config")));
-    EXPECT_TRUE(contains(d.log(), "ftpput")) << d.log();
-    EXPECT_FALSE(contains(d.log(), kPassword)) << d.log();
+        d.put({{kApName, "Changed-AP"}});
+        EXPECT_EQ(d.run("restore-configuration " + ftp.address() + " admin " + kPassword + " my backup.cfg\n"),
+                  "Configuration restored from \"my backup.cfg\" on " + ftp.address() + " (" +
+                      std::to_string(saved.size()) + " bytes).\n");
+        EXPECT_EQ(d.get(kApName), "Saved-AP");
+        EXPECT_EQ(d.saved(), saved);
+        EXPECT_FALSE(std::filesystem::exists(d.root().file("tmp/config")));
+        EXPECT_TRUE(contains(d.log(), "ftpput")) << d.log();
+        EXPECT_FALSE(contains(d.log(), kPassword)) << d.log();
+    }
 }
 
 TEST(FtpTransfer, FailuresGiveTheirReasonAndChangeNothing)
@@ -270,7 +274,7 @@ TEST(FirmwareTransfer, RefusedImagesAndFailedFetchesInstallNothing)
 }
 
 // On a terminal the download draws one progress line; the end says what
-// was installed.
+// was installed. The lines of a batch file draw none.
 TEST(FirmwareTransfer, ATerminalShowsProgress)
 {
     ServedDir served;
@@ -283,6 +287,12 @@ TEST(FirmwareTransfer, ATerminalShowsProgress)
     pty.send("firmware-upgrade http://" + web.address() + "/image.bin\r");
     ASSERT_TRUE(pty.expect("it starts at the next reboot.", 20000)) << pty.output();
     EXPECT_TRUE(contains(pty.output(), "3.0 MiB of 3.0 MiB (100%)")) << pty.output();
+
+    served.write("upgrade.txt", "firmware-upgrade http://" + web.address() + "/image.bin\n");
+    const std::size_t seen = pty.output().size();
+    pty.send("batch " + served.path() + "/upgrade.txt\r");
+    ASSERT_TRUE(pty.expect("it starts at the next reboot.", 20000)) << pty.output();
+    EXPECT_FALSE(contains(pty.output().substr(seen), "%)")) << pty.output().substr(seen);
     pty.send("exit\r");
     EXPECT_EQ(pty.wait_exit(), 0);
 }

@@ -48,7 +48,7 @@ std::vector<std::string> command_lines()
 TEST(FtpTransfer, AStalledServerEndsTheTransferAndThePasswordStaysHidden)
 {
     ServedDir served;
-    LoopbackServer ftp = LoopbackServer::ftp(served.path(), "admin", kPassword, true);
+    LoopbackServer ftp = LoopbackServer::ftp(served.path(), "admin", kPassword, LoopbackServer::FtpMode::stall);
     REQUIRE_SERVER(ftp);
     Device d(lxtest::with_product("", 60));
     std::string out;
