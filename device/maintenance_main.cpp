@@ -207,8 +207,9 @@ int upgrade_wget(const Args& a)
     std::string why;
     auto url = lx::parse_web_url(a[0], why);
     if (!url) {
+        // Not shown: a URL out of form may still hold a password.
         log("upgrade from a URL out of form (not shown)");
-        return fail("\"" + std::string(a[0].substr(0, 64)) + "\": " + why);
+        return fail(why);
     }
     log("upgrade from " + url->shown);
     return fetch_and_install(url->url, url->shown, nullptr);

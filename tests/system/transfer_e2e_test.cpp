@@ -251,8 +251,10 @@ TEST(FirmwareTransfer, RefusedImagesAndFailedFetchesInstallNothing)
         {"https to a server that speaks plain http", good, "firmware-upgrade https://" + web.address() + "/image.bin",
          failed + "secure connection failed\n"},
         {"not a web URL", good, "firmware-upgrade ftp://" + web.address() + "/image.bin",
-         failed + "\"ftp://" + web.address() +
-             "/image.bin\": not an http:// or https:// URL with a server and a file\n"},
+         failed + "not an http:// or https:// URL with a server and a file\n"},
+        {"a password in a URL out of form stays out of the log", good,
+         "firmware-upgrade http://admin:url-pass@" + web.address() + ":99/image.bin",
+         failed + "server \"" + web.address() + ":99\": the port must be a number from 1 to 65535\n"},
         {"shell words stay in the URL", good, "firmware-upgrade " + url + ";touch${IFS}pwned",
          failed + "file missing on the server (HTTP 404)\n"},
         {"ftp, password too long", good, "firmware-upgrade-ftp admin " + std::string(200, 'p') + " 127.0.0.1:9 f",
@@ -270,6 +272,7 @@ TEST(FirmwareTransfer, RefusedImagesAndFailedFetchesInstallNothing)
         EXPECT_FALSE(std::filesystem::exists(d.root().file("dev/mtd2")));
         EXPECT_EQ(d.root().read("etc/device-info"), info);
         EXPECT_FALSE(std::filesystem::exists(d.root().file("home/cli/menu/pwned")));
+        EXPECT_FALSE(contains(d.log(), "url-pass")) << d.log();
     }
 }
 
