@@ -115,7 +115,7 @@ void Loop::answer(Conn& c, const dbcom::Request& r)
     Reply reply;
     if (!user_allowed(c, r)) {
         lx::device_log("confd", "request refused: user does not match the connecting peer");
-        reply = error_reply(0);
+        reply = error_reply(dbcom::ErrorCode::unnamed);
     } else {
         reply = svc_.handle(c.channel, r.operation, r.text(), Peer{long(c.uid), c.login});
     }

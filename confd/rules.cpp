@@ -19,21 +19,8 @@ namespace {
 
 using Map = Settings::Map;
 
-constexpr int kSyslogNotEnabled = 1;
-constexpr int kInvalidDhcpStart = 3;
-constexpr int kInvalidDhcpEnd = 4;
-constexpr int kInvalidDhcpGateway = 5;
-constexpr int kSnmpNotEnabled = 6;
-constexpr int kNtpNotEnabled = 7;
-constexpr int kGuardInterval = 8;
-constexpr int kDhcpClientEnabled = 9;
-constexpr int kInvalidIp = 10;
-constexpr int kInvalidGatewayIp = 11;
-constexpr int kRadiusNotConfigured = 15;
-constexpr int kPskNotConfigured = 16;
-constexpr int kInvalidAuthentication = 18;
-constexpr int kSubnetMismatch = 20;
-constexpr int kSystemIpInPool = 21;
+using dbcom::ErrorCode;
+using Refusal = std::optional<ErrorCode>;
 
 std::string_view get(const Map& m, std::string_view k)
 {
@@ -60,7 +47,7 @@ bool host_in(std::uint32_t ip, std::uint32_t net, std::uint32_t mask)
     return (ip & mask) == (net & mask) && (ip & ~mask) != 0 && (ip & ~mask) != ~mask;
 }
 
-std::optional<int> dhcp_pool(const Map& m)
+Refusal dhcp_pool(const Map& m)
 {
     if (!on(m, "system:dhcpsSettings:dhcpServerStatus"))
         return std::nullopt;
@@ -70,30 +57,30 @@ std::optional<int> dhcp_pool(const Map& m)
     const std::uint32_t end = addr(m, "system:dhcpsSettings:dhcpsIpEnd");
     const std::uint32_t pool_mask = addr(m, "system:dhcpsSettings:dhcpsNetMask");
     if (!host_in(start, ip, mask))
-        return kInvalidDhcpStart;
+        return ErrorCode::invalid_dhcp_start_ip;
     if (!host_in(end, ip, mask) || end < start)
-        return kInvalidDhcpEnd;
+        return ErrorCode::invalid_dhcp_end_ip;
     if ((start & pool_mask) != (end & pool_mask))
-        return kSubnetMismatch;
+        return ErrorCode::subnet_mismatch;
     const std::uint32_t gw = addr(m, "system:dhcpsSettings:dhcpsGateway");
     if (gw != 0 && (!host_in(gw, ip, mask) || (gw >= start && gw <= end)))
-        return kInvalidDhcpGateway;
+        return ErrorCode::invalid_dhcp_gw;
     if (ip >= start && ip <= end)
-        return kSystemIpInPool;
+        return ErrorCode::system_ip_belongs_to_dhcp_ip_pool;
     return std::nullopt;
 }
 
-std::optional<int> system_address(const Map& m)
+Refusal system_address(const Map& m)
 {
     const std::uint32_t ip = addr(m, "system:basicSettings:ipAddr");
     const std::uint32_t mask = addr(m, "system:basicSettings:netmaskAddr");
     if (mask == 0 || mask == 0xffffffffu || !host_in(ip, ip, mask))
-        return kInvalidIp;
+        return ErrorCode::invalid_ip;
     return std::nullopt;
 }
 
 // Against the static address; a leased address brings its own gateway.
-std::optional<int> system_gateway(const Map& m)
+Refusal system_gateway(const Map& m)
 {
     if (on(m, "system:basicSettings:dhcpClientStatus"))
         return std::nullopt;
@@ -101,13 +88,13 @@ std::optional<int> system_gateway(const Map& m)
     const std::uint32_t ip = addr(m, "system:basicSettings:ipAddr");
     const std::uint32_t mask = addr(m, "system:basicSettings:netmaskAddr");
     if (gw != 0 && (gw == ip || !host_in(gw, ip, mask)))
-        return kInvalidGatewayIp;
+        return ErrorCode::invalid_gateway_ip;
     return std::nullopt;
 }
 
-std::optional<int> needs(const Map& m, std::string_view flag, int err)
+Refusal needs(const Map& m, std::string_view flag, ErrorCode err)
 {
-    return on(m, flag) ? std::nullopt : std::optional<int>(err);
+    return on(m, flag) ? std::nullopt : Refusal(err);
 }
 
 // Profile rules: `key` is the touched key; its record is everything before
@@ -126,18 +113,18 @@ bool psk_auth(std::string_view a)
     return a == "16" || a == "32" || a == "48";
 }
 
-std::optional<int> profile_auth(const Map& m, std::string_view key)
+Refusal profile_auth(const Map& m, std::string_view key)
 {
     const std::string rec = record_of(key);
     const std::string_view auth = get(m, rec + "authenticationType");
     if (radius_auth(auth) && get(m, "system:info802dot1x:authinfo:priRadIpAddr") == "0.0.0.0")
-        return kRadiusNotConfigured;
+        return ErrorCode::radius_auth_server_not_configured;
     if (psk_auth(auth) && get(m, rec + "presharedKey").empty())
-        return kPskNotConfigured;
+        return ErrorCode::pre_shared_key_is_not_configured;
     return std::nullopt;
 }
 
-std::optional<int> dynamic_vlan(const Map& m, std::string_view key)
+Refusal dynamic_vlan(const Map& m, std::string_view key)
 {
     const std::string rec = record_of(key);
     const std::string_view type = get(m, rec + "vlanType");
@@ -146,15 +133,15 @@ std::optional<int> dynamic_vlan(const Map& m, std::string_view key)
     if (radius_auth(get(m, rec + "authenticationType")) ||
         get(m, "system:wlanSettings:wlanSettingTable:wlan0:accessControlMode") == "2")
         return std::nullopt;
-    return kInvalidAuthentication;
+    return ErrorCode::invalid_authentication_type;
 }
 
-std::optional<int> guard_interval(const Map& m)
+Refusal guard_interval(const Map& m)
 {
     const std::string_view mode = get(m, "system:wlanSettings:wlanSettingTable:wlan0:operateMode");
     const std::string_view gi = get(m, "system:wlanSettings:wlanSettingTable:wlan0:guardInterval");
     if (gi != "0" && mode != "2" && mode != "4")
-        return kGuardInterval;
+        return ErrorCode::guard_interval_error;
     return std::nullopt;
 }
 
@@ -162,7 +149,7 @@ struct Rule {
     // Touched keys that trigger the rule: an exact key, or a suffix when it
     // starts with ":" (every profile record).
     std::array<std::string_view, 7> triggers;
-    std::function<std::optional<int>(const Map&, std::string_view key)> check;
+    std::function<Refusal(const Map&, std::string_view key)> check;
 };
 
 bool triggered(const Rule& r, std::string_view key)
@@ -186,25 +173,29 @@ const std::vector<Rule>& rules()
          [](const Map& m, std::string_view) { return dhcp_pool(m); }},
         {{"system:basicSettings:priDnsAddr", "system:basicSettings:sndDnsAddr"},
          [](const Map& m, std::string_view) {
-             return on(m, "system:basicSettings:dhcpClientStatus") ? std::optional<int>(kDhcpClientEnabled)
+             return on(m, "system:basicSettings:dhcpClientStatus") ? Refusal(ErrorCode::dhcp_client_enabled)
                                                                    : std::nullopt;
          }},
         {{"system:dhcpsSettings:dhcpServerStatus"},
-         [](const Map& m, std::string_view) -> std::optional<int> {
+         [](const Map& m, std::string_view) -> Refusal {
              if (on(m, "system:dhcpsSettings:dhcpServerStatus") && on(m, "system:basicSettings:dhcpClientStatus") &&
                  get(m, "system:dhcpsSettings:dhcpsVlanId") == get(m, "system:basicSettings:managementVlanID"))
-                 return kDhcpClientEnabled;
+                 return ErrorCode::dhcp_client_enabled;
              return std::nullopt;
          }},
         {{"system:logSettings:syslogSrvIp", "system:logSettings:syslogSrvPort"},
-         [](const Map& m, std::string_view) { return needs(m, "system:logSettings:syslogStatus", kSyslogNotEnabled); }},
+         [](const Map& m, std::string_view) {
+             return needs(m, "system:logSettings:syslogStatus", ErrorCode::syslog_not_enabled);
+         }},
         {{"system:remoteSettings:trapServerIP", "system:remoteSettings:trapPort",
           "system:remoteSettings:trapServerCommunity", "system:remoteSettings:readOnlyCommunity",
           "system:remoteSettings:readWriteCommunity"},
-         [](const Map& m, std::string_view) { return needs(m, "system:remoteSettings:snmpStatus", kSnmpNotEnabled); }},
+         [](const Map& m, std::string_view) {
+             return needs(m, "system:remoteSettings:snmpStatus", ErrorCode::snmp_agent_not_enabled);
+         }},
         {{"system:timeSettings:ntpAddr"},
          [](const Map& m, std::string_view) {
-             return needs(m, "system:timeSettings:ntpClientStatus", kNtpNotEnabled);
+             return needs(m, "system:timeSettings:ntpClientStatus", ErrorCode::ntp_client_not_enabled);
          }},
         {{"system:wlanSettings:wlanSettingTable:wlan0:guardInterval"},
          [](const Map& m, std::string_view) { return guard_interval(m); }},
@@ -216,7 +207,7 @@ const std::vector<Rule>& rules()
 
 }  // namespace
 
-std::optional<int> check_rules(const Map& state, const std::vector<std::string>& touched)
+std::optional<dbcom::ErrorCode> check_rules(const Map& state, const std::vector<std::string>& touched)
 {
     for (const Rule& r : rules())
         for (const std::string& k : touched)

@@ -15,7 +15,7 @@ namespace confd {
 
 namespace {
 
-constexpr int kErrRefused = 0;
+constexpr auto kErrRefused = dbcom::ErrorCode::unnamed;
 
 // Names in a request payload: one escaped name per line.
 template <typename F> void for_each_name(std::string_view text, F&& f)
@@ -53,9 +53,9 @@ std::string frame_reply(std::uint8_t op, std::uint16_t flags, std::uint32_t tran
     return payload;
 }
 
-Reply error_reply(int number)
+Reply error_reply(dbcom::ErrorCode code)
 {
-    return {dbcom::kFlagFailed, std::to_string(number)};
+    return {dbcom::kFlagFailed, dbcom::error_text(code)};
 }
 
 Service::Service(std::string config_path, std::string factory_path,

@@ -88,7 +88,7 @@ private:
     double now_ = 0;  // uptime at the request being answered
 };
 
-Reply error_reply(int number);
+Reply error_reply(dbcom::ErrorCode code);
 
 // The response message(s) for a reply: 65535 payload bytes a fragment at
 // most, 0x1000 on every fragment but the last, the request's operation and

@@ -14,14 +14,14 @@ namespace confd {
 
 namespace {
 
-// Error numbers of the shell's table that a mistyped value earns.
-constexpr int kErrNone = 0;
-constexpr int kErrIp = 10;
-constexpr int kErrGatewayIp = 11;
-constexpr int kErrEncryption = 12;
-constexpr int kErrWepKeyType = 14;
-constexpr int kErrAuthentication = 18;
-constexpr int kErrUrl = 19;
+// The errors a mistyped value earns.
+constexpr auto kErrNone = dbcom::ErrorCode::unnamed;
+constexpr auto kErrIp = dbcom::ErrorCode::invalid_ip;
+constexpr auto kErrGatewayIp = dbcom::ErrorCode::invalid_gateway_ip;
+constexpr auto kErrEncryption = dbcom::ErrorCode::invalid_encryption_type;
+constexpr auto kErrWepKeyType = dbcom::ErrorCode::invalid_wep_key_type;
+constexpr auto kErrAuthentication = dbcom::ErrorCode::invalid_authentication_type;
+constexpr auto kErrUrl = dbcom::ErrorCode::invalid_url;
 
 constexpr Type kFlag{Kind::choice, 0, 0, "0 1"};
 constexpr Type kIp{Kind::ipv4, 0, 0, {}, kErrIp};
@@ -33,7 +33,7 @@ constexpr Type kMac{Kind::mac};
 constexpr Type kSecret{Kind::secret, 0, 1023};
 constexpr Type kEntity32{Kind::text, 1, 32 * 6};  // 32 characters, each up to 6 in entity form
 constexpr Type kUrl{Kind::text, 1, 119, {}, kErrUrl};
-constexpr Type kCommunity{Kind::alnum, 1, 31, {}, 0, 1, true};  // SNMP access: a password
+constexpr Type kCommunity{Kind::alnum, 1, 31, {}, kErrNone, 1, true};  // SNMP access: a password
 constexpr Type kApName{Kind::name, 1, 15};
 constexpr Type kCountryCode{Kind::country};
 constexpr Type kOperateMode{Kind::choice, 0, 0, "0 1 2 3 4"};

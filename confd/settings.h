@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "errors.h"
+
 namespace confd {
 
 enum class Kind {
@@ -32,7 +34,7 @@ struct Type {
     long lo = 0;  // integer bounds, or text length bounds
     long hi = 0;
     std::string_view words = {};
-    int error = 0;  // the error number a value outside the type earns
+    dbcom::ErrorCode error = dbcom::ErrorCode::unnamed;  // what a value outside the type earns
     long step = 1;
     bool masked = false;  // stored as typed, but a password all the same: never logged
 };

@@ -10,7 +10,7 @@ namespace confd {
 
 namespace {
 
-constexpr int kErrRefused = 0;  // unknown key, read-only key, or a table full
+constexpr auto kErrRefused = dbcom::ErrorCode::unnamed;  // unknown key, read-only key, or a table full
 
 }  // namespace
 
@@ -51,9 +51,9 @@ std::string_view Settings::value(std::string_view key) const
     return it == values_.end() ? std::string_view{} : std::string_view(it->second);
 }
 
-// Checks one (key, value) and records it in `staged`; the error number when
-// it is refused.
-std::optional<int> Settings::stage(std::string_view key, std::string_view value, Map& staged) const
+// Checks one (key, value) and records it in `staged`; the error when it is
+// refused.
+std::optional<dbcom::ErrorCode> Settings::stage(std::string_view key, std::string_view value, Map& staged) const
 {
     if (const KeyDef* d = find_key(key)) {
         if (!valid(*d->type, value))

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "errors.h"
+
 namespace confd {
 
 struct Change {
@@ -37,7 +39,7 @@ public:
     void overlay(std::string_view file_text, std::vector<std::string>& problems);
 
     struct Outcome {
-        std::optional<int> error;  // set when refused
+        std::optional<dbcom::ErrorCode> error;  // set when refused
         std::vector<Change> changes;
     };
     // One set request: lines of escaped "name value".
@@ -47,7 +49,7 @@ public:
     std::string serialize() const;
 
 private:
-    std::optional<int> stage(std::string_view key, std::string_view value, Map& staged) const;
+    std::optional<dbcom::ErrorCode> stage(std::string_view key, std::string_view value, Map& staged) const;
     Map values_;
 };
 
@@ -63,7 +65,7 @@ struct LineParts {
 LineParts split_line(std::string_view line);
 
 // The cross-field rules over the state a set would leave, for the keys it
-// touches. Returns the error number of the first rule broken.
-std::optional<int> check_rules(const Settings::Map& state, const std::vector<std::string>& touched);
+// touches. Returns the error of the first rule broken.
+std::optional<dbcom::ErrorCode> check_rules(const Settings::Map& state, const std::vector<std::string>& touched);
 
 }  // namespace confd

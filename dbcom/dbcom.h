@@ -3,10 +3,11 @@
 // set channel of a handle and hands back a result text and an error text; an
 // empty text stands for "nothing" (no reply, no diagnostics).
 //
-// Return values follow the store's convention: 0 on success, non-zero on
-// failure (2 where memory ran out). Callers test the error text, not the code.
-// Transport failures arrive as error texts beginning with a letter; the
-// daemon's own errors begin with their decimal number.
+// The calls that return a number return 0 on success and 1 on failure, and
+// the code alone decides: a failure may leave the error text empty (a null
+// handle), and a success may carry the daemon's diagnostics in it. Transport
+// failures arrive as error texts beginning with a letter; the daemon's
+// refusals begin with their decimal number (errors.h).
 //
 // Transactions never print: failures only reach the caller's error text (the
 // encryption calls excepted, which report system errors as the shell does).

@@ -1,8 +1,7 @@
 // The handler skeleton: store calls with their error printing, argument and
 // validator helpers, gates, the confirmation reader and the reboot. The
-// daemon's error texts and values are untrusted: an error number is masked
-// and bounded before it indexes the name table, and nothing read from the
-// store or typed by the operator reaches a command line.
+// daemon's error texts and values are untrusted: nothing read from the store
+// or typed by the operator reaches a command line.
 #include "config/conventions.h"
 
 #include <spawn.h>
@@ -22,54 +21,11 @@ extern char** environ;
 
 namespace commands {
 
-const std::array<std::string_view, 22> error_code_list = {
-    "YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE",
-    "SYSLOG_NOT_ENABLED",
-    "DHCP_SERVER_NOT_ENABLED",
-    "INVALID_DHCP_START_IP",
-    "INVALID_DHCP_END_IP",
-    "INVALID_DHCP_GW",
-    "SNMP_AGENT_NOT_ENABLED",
-    "NTP_CLIENT_NOT_ENABLED",
-    "GUARD_INTERVAL_ERROR",
-    "DHCP_CLIENT_ENABLED",
-    "INVALID_IP",
-    "INVALID_GATEWAY_IP",
-    "INVALID_ENCRYPTION_TYPE",
-    "INVALID_WEP_KEY_LENGTH",
-    "INVALID_WEP_KEY_TYPE",
-    "RADIUS_AUTH_SERVER_NOT_CONFIGURED",
-    "PRE_SHARED_KEY_IS_NOT_CONFIGURED",
-    "WEP_PASS_PHRASE_LENGTH_NOT_CORRECT",
-    "INVALID_AUTHENTICATION_TYPE",
-    "INVALID_URL",
-    "SUBNET_MISMATCH",
-    "SYSTEM_IP_BELONGS_TO_DHCP_IP_POOL",
-};
-
 namespace {
-
-constexpr std::string_view kUnknownError = "UNKNOWN_ERROR_CODE";
 
 void put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 }  // namespace
-
-int error_number(std::string_view err)
-{
-    // The daemon sends a decimal number first; only its low 30 bits count.
-    unsigned long long n = 0;
-    std::size_t i = 0;
-    for (; i < err.size() && err[i] >= '0' && err[i] <= '9'; ++i)
-        n = ((n * 10) + static_cast<unsigned>(err[i] - '0')) & 0x3fffffffu;
-    return static_cast<int>(n);
-}
-
-std::string_view error_name(std::string_view err)
-{
-    const auto n = static_cast<std::size_t>(error_number(err));
-    return n < error_code_list.size() ? error_code_list[n] : kUnknownError;
-}
 
 void report_error(std::string_view err, const ErrorForm& form)
 {

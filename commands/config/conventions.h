@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "errors.h"
+
 namespace commands {
 
 // Key prefix of every radio setting; wlan0 is the only radio.
@@ -23,14 +25,9 @@ inline constexpr std::string_view kWlan0Key = "system:wlanSettings:wlanSettingTa
 
 // ---- store errors ----------------------------------------------------------
 
-// The names of the daemon's error numbers, indexed by the number.
-extern const std::array<std::string_view, 22> error_code_list;
-
-// The error number an error text starts with (low 30 bits); 0 for a text
-// that does not start with digits, such as a transport message.
-int error_number(std::string_view err);
-// Its name; numbers past the table get "UNKNOWN_ERROR_CODE".
-std::string_view error_name(std::string_view err);
+using dbcom::error_code_list;
+using dbcom::error_name;
+using dbcom::error_number;
 
 // How a handler prints a store error: an optional line with the bare number
 // (or the error text as received), then an optional line with the name, each

@@ -33,7 +33,8 @@ constexpr std::string_view kAccessControlMode = "system:wlanSettings:wlanSetting
 
 struct Reply {
     std::string text, err;
-    bool failed() const { return !err.empty(); }
+    bool ok = false;
+    bool failed() const { return !ok; }
 };
 
 // A get whose reply is taken whole; a call refused before it was sent has
@@ -41,7 +42,8 @@ struct Reply {
 Reply get(std::string_view key)
 {
     Reply r;
-    if (dbcom::dbcom_get_buffer(shell::state, key, r.text, r.err) != 0 && r.err.empty())
+    r.ok = dbcom::dbcom_get_buffer(shell::state, key, r.text, r.err) == 0;
+    if (!r.ok && r.err.empty())
         r.err = "0";
     return r;
 }

@@ -108,7 +108,7 @@ TEST(Model, ASetIsAllOrNothing)
     const Settings before = s;
     auto out = s.apply(wlan("beaconInterval") + " 200\n" + wlan("dtimInterval") + " 0\n");
     ASSERT_TRUE(out.error);
-    EXPECT_EQ(*out.error, 0);
+    EXPECT_EQ(int(*out.error), 0);
     EXPECT_EQ(s.all(), before.all());
 
     out = s.apply("system:no:such:key 1\n");
@@ -234,7 +234,7 @@ TEST(Model, CrossFieldRulesRefuseWithTheShellsNumbers)
             EXPECT_FALSE(out.error);
         } else {
             ASSERT_TRUE(out.error);
-            EXPECT_EQ(*out.error, c.error);
+            EXPECT_EQ(int(*out.error), c.error);
             EXPECT_EQ(s.all(), before);
         }
     }
