@@ -142,7 +142,7 @@ public:
         case confd::Kind::alnum:
             return word(std::max<long>(t.lo, 1), std::min<long>(t.hi, 12));
         case confd::Kind::text:
-            return t.error == 19 ? "www." + letters(3, 10) + ".com" : word(2, 16);
+            return t.error == dbcom::ErrorCode::invalid_url ? "www." + letters(3, 10) + ".com" : word(2, 16);
         case confd::Kind::country:
             return std::string(commands::country_list[std::size_t(num(0, commands::kCountryCount - 1))].code);
         case confd::Kind::secret:
