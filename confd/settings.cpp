@@ -9,6 +9,7 @@
 #include <map>
 
 #include "regulatory.h"
+#include "text.h"
 
 namespace confd {
 
@@ -22,6 +23,7 @@ constexpr auto kErrEncryption = dbcom::ErrorCode::invalid_encryption_type;
 constexpr auto kErrWepKeyType = dbcom::ErrorCode::invalid_wep_key_type;
 constexpr auto kErrAuthentication = dbcom::ErrorCode::invalid_authentication_type;
 constexpr auto kErrUrl = dbcom::ErrorCode::invalid_url;
+constexpr auto kErrCharacter = dbcom::ErrorCode::invalid_character;
 
 constexpr Type kFlag{Kind::choice, 0, 0, "0 1"};
 constexpr Type kIp{Kind::ipv4, 0, 0, {}, kErrIp};
@@ -374,12 +376,18 @@ bool valid(const Type& t, std::string_view v)
     case Kind::alnum:
         return len_ok() && chars_all(v, [](int c) { return std::isalnum(c); });
     case Kind::text:
+        return len_ok() && dbcom::utf8_printable(v) && v.find(' ') == std::string_view::npos;
     case Kind::secret:
         return len_ok() && chars_all(v, is_visible);
     case Kind::country:
         return find_country(v) != nullptr;
     }
     return false;
+}
+
+dbcom::ErrorCode refusal(const Type& t, std::string_view v)
+{
+    return t.kind == Kind::text && !dbcom::utf8_printable(v) ? kErrCharacter : t.error;
 }
 
 const std::vector<KeyDef>& key_defs()

@@ -24,7 +24,7 @@ enum class Kind {
     mac,      // six hex pairs joined by "-"
     name,     // letters, digits and "-", as the AP name
     alnum,    // letters and digits only
-    text,     // printable, no blank (entity form keeps blanks out)
+    text,     // printable UTF-8, no blank (entity form keeps blanks out)
     secret,   // the encryption tool's output; may be empty
     country,  // a code of the regulatory table
 };
@@ -41,6 +41,10 @@ struct Type {
 
 // True when `value` belongs to the type.
 bool valid(const Type& t, std::string_view value);
+// The error number a value outside the type earns: the type's own, or the
+// character error for text that is not well-formed UTF-8 or holds control
+// characters.
+dbcom::ErrorCode refusal(const Type& t, std::string_view value);
 
 // Values stored as the encryption tool's output.
 inline bool is_secret(const Type& t)

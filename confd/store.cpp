@@ -57,7 +57,7 @@ std::optional<dbcom::ErrorCode> Settings::stage(std::string_view key, std::strin
 {
     if (const KeyDef* d = find_key(key)) {
         if (!valid(*d->type, value))
-            return d->type->error;
+            return refusal(*d->type, value);
         staged.insert_or_assign(std::string(key), std::string(value));
         return std::nullopt;
     }

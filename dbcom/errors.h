@@ -34,10 +34,11 @@ enum class ErrorCode : int {
     invalid_url,
     subnet_mismatch,
     system_ip_belongs_to_dhcp_ip_pool,
+    invalid_character,  // free text that is not printable UTF-8
 };
 
 // The names, indexed by the number.
-inline constexpr std::array<std::string_view, 22> error_code_list = {
+inline constexpr std::array<std::string_view, 23> error_code_list = {
     "YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE",
     "SYSLOG_NOT_ENABLED",
     "DHCP_SERVER_NOT_ENABLED",
@@ -60,8 +61,9 @@ inline constexpr std::array<std::string_view, 22> error_code_list = {
     "INVALID_URL",
     "SUBNET_MISMATCH",
     "SYSTEM_IP_BELONGS_TO_DHCP_IP_POOL",
+    "INVALID_CHARACTER",
 };
-static_assert(error_code_list.size() == std::size_t(ErrorCode::system_ip_belongs_to_dhcp_ip_pool) + 1,
+static_assert(error_code_list.size() == std::size_t(ErrorCode::invalid_character) + 1,
               "one name for every number");
 
 // The text a refusal carries: the number in decimal.

@@ -10,6 +10,7 @@
 
 #include "config/conventions.h"
 #include "shell.h"
+#include "text.h"
 #include "show/displays.h"
 #include "show/wlan_rows.h"
 #include "show/wlan_show.h"
@@ -110,7 +111,7 @@ constexpr bool masked(Shown s)
 }
 
 // The text a row shows for a stored value (escaped as on the wire), cut to
-// the row's width.
+// the row's width, never inside a character of international text.
 std::string shown_value(const RowDef& row, std::string value, std::size_t limit)
 {
     switch (row.shown) {
@@ -138,8 +139,7 @@ std::string shown_value(const RowDef& row, std::string value, std::size_t limit)
         value.clear();
         break;
     }
-    if (value.size() > limit)
-        value.resize(limit);
+    value.resize(dbcom::utf8_prefix(value, limit).size());
     return value;
 }
 

@@ -22,6 +22,7 @@
 #include "show/show_common.h"
 #include "show/wlan_rows.h"
 #include "show/wlan_show.h"
+#include "text.h"
 #include "tokens.h"
 
 namespace commands {
@@ -218,8 +219,8 @@ std::array<std::string, kRowCount> radio_rows(const std::vector<wlan::Entry>& en
             if (e.key.find(row.fragment) == std::string::npos)
                 continue;
             std::string_view word = wlan::word_of(e.value, row.codes);
-            values[i] = std::string(word.empty() && row.others_as_stored ? std::string_view(e.value) : word)
-                            .substr(0, kValueMax);
+            values[i] = std::string(
+                dbcom::utf8_prefix(word.empty() && row.others_as_stored ? std::string_view(e.value) : word, kValueMax));
             break;
         }
     return values;

@@ -63,12 +63,47 @@ TEST(Model, ValuesAreCheckedAgainstTheirTypeAtTheBounds)
         {"system:remoteSettings:readOnlyCommunity", std::string(32, 'a'), false, "32 characters"},
         {"system:vapSettings:vapSettingTable:wlan0:vap7:ssid", "a&nbsp;b", true, "entity form"},
         {"system:vapSettings:vapSettingTable:wlan0:vap7:ssid", "a b", false, "a raw blank"},
+        {"system:vapSettings:vapSettingTable:wlan0:vap0:ssid", "Caf\xc3\xa9-\xe6\x97\xa5\xe6\x9c\xac", true, "UTF-8"},
+        {"system:vapSettings:vapSettingTable:wlan0:vap0:ssid", std::string(8, '\xf0') , false, "not UTF-8"},
+        {"system:vapSettings:vapSettingTable:wlan0:vap0:vapProfileName", "n\xc3\xa4me", true, "UTF-8 name"},
+        {"system:timeSettings:ntpAddr", "b\xc3\xbc" "cher.example", true, "international host name"},
     };
     for (const TypeCase& c : cases) {
         SCOPED_TRACE(c.key + " = '" + c.value + "': " + c.why);
         const confd::KeyDef* d = confd::find_key(c.key);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(confd::valid(*d->type, c.value), c.ok);
+    }
+}
+
+// Free text that is not printable UTF-8 earns its own error number, whatever
+// the type's own is; other refusals keep the type's.
+TEST(Model, TextRefusedForItsCharactersSaysSo)
+{
+    const std::string ssid = "system:vapSettings:vapSettingTable:wlan0:vap0:ssid";
+    const std::string url = "system:httpRedirectSettings:httpRedirectURL";
+    struct Case {
+        std::string key, value;
+        int error;
+        const char* why;
+    } cases[] = {
+        {ssid, "a\xff", 22, "a byte that is never UTF-8"},
+        {ssid, "a\xc3", 22, "a character cut short"},
+        {ssid, "\xc0\xaf", 22, "an overlong form"},
+        {ssid, "\xed\xa0\x80", 22, "a surrogate"},
+        {ssid, "a\x01" "b", 22, "a control character"},
+        {ssid, "a\x7f", 22, "DEL"},
+        {ssid, "a\xc2\x9b", 22, "a C1 control"},
+        {ssid, "", 0, "empty: the type's own refusal"},
+        {url, "http://\x1b[2J", 22, "control in a URL"},
+        {url, std::string(120, 'u'), 19, "too long: the URL error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const confd::KeyDef* d = confd::find_key(c.key);
+        ASSERT_NE(d, nullptr);
+        EXPECT_FALSE(confd::valid(*d->type, c.value));
+        EXPECT_EQ(static_cast<int>(confd::refusal(*d->type, c.value)), c.error);
     }
 }
 

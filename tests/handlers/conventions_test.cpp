@@ -18,12 +18,13 @@ TEST(ErrorNames, NumberToName)
         const char* name;
         const char* why;
     } cases[] = {
-        {"21", "SYSTEM_IP_BELONGS_TO_DHCP_IP_POOL", "last entry"},
+        {"21", "SYSTEM_IP_BELONGS_TO_DHCP_IP_POOL", "last of the device's own"},
+        {"22", "INVALID_CHARACTER", "text that is not printable UTF-8"},
         {"0", "YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE", "first entry"},
         {"9 DHCP client on\n", "DHCP_CLIENT_ENABLED", "number followed by text"},
         {"Couldn't connect to /tmp/confd_get:  refused\n", "YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE",
          "transport messages read as 0"},
-        {"22", "UNKNOWN_ERROR_CODE", "one past the table"},
+        {"23", "UNKNOWN_ERROR_CODE", "one past the table"},
         {"1073741845", "SYSTEM_IP_BELONGS_TO_DHCP_IP_POOL", "0x40000015: only the low 30 bits count"},
         {"99999999999999999999999", "UNKNOWN_ERROR_CODE", "overlong number stays in bounds"},
         {"", "YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE", "empty text"},

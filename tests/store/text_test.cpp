@@ -75,3 +75,46 @@ TEST(Text, RangeList)
 
 }  // namespace
 }  // namespace dbcom
+
+// Decoding at the edges of well-formed UTF-8, and cutting text to a byte
+// limit without splitting a character.
+TEST(Text, Utf8)
+{
+    struct Case {
+        std::string text;
+        char32_t code;
+        std::size_t length;
+        const char* why;
+    } cases[] = {
+        {"a", U'a', 1, "ASCII"},
+        {"\xc3\xa9", U'\u00e9', 2, "two bytes"},
+        {"\xe6\x97\xa5", U'\u65e5', 3, "three bytes"},
+        {"\xf0\x9f\x98\x80", U'\U0001f600', 4, "four bytes"},
+        {"\xf4\x8f\xbf\xbf", U'\U0010ffff', 4, "the last code point"},
+        {"\xf4\x90\x80\x80", 0, 0, "past U+10FFFF"},
+        {"\xc1\xbf", 0, 0, "overlong two bytes"},
+        {"\xe0\x9f\xbf", 0, 0, "overlong three bytes"},
+        {"\xed\xa0\x80", 0, 0, "surrogate"},
+        {"\xe6\x97", 0, 0, "cut short"},
+        {"\xe6" "a\xa5", 0, 0, "continuation missing"},
+        {"\xa5", 0, 0, "stray continuation"},
+        {"\xff", 0, 0, "never in UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const dbcom::Utf8Char u = dbcom::utf8_char(c.text, 0);
+        EXPECT_EQ(u.length, c.length);
+        if (c.length)
+            EXPECT_EQ(u.code, c.code);
+    }
+    EXPECT_TRUE(dbcom::utf8_printable("Caf\xc3\xa9 \xe6\x97\xa5"));
+    EXPECT_FALSE(dbcom::utf8_printable("tab\there"));
+    EXPECT_FALSE(dbcom::utf8_printable("c1 \xc2\x85"));
+
+    const std::string mixed = "ab\xe6\x97\xa5\xc3\xa9";  // 2 + 3 + 2 bytes
+    EXPECT_EQ(dbcom::utf8_prefix(mixed, 4), "ab");
+    EXPECT_EQ(dbcom::utf8_prefix(mixed, 5), "ab\xe6\x97\xa5");
+    EXPECT_EQ(dbcom::utf8_prefix(mixed, 6), "ab\xe6\x97\xa5");
+    EXPECT_EQ(dbcom::utf8_prefix(mixed, 99), mixed);
+    EXPECT_EQ(dbcom::utf8_prefix("a\xff\xff" "b", 3), "a\xff\xff");  // stray bytes stand alone
+}
