@@ -248,22 +248,6 @@ TEST(EditorScreen, InternationalText)
     }
 }
 
-// What a screen shows from row `first` on, the rows joined as the terminal
-// wrapped them: a full row runs straight into the next.
-std::string shown(const lxtest::Screen& s, std::size_t first)
-{
-    std::string all;
-    for (std::size_t r = first; r < s.row_count(); ++r) {
-        std::string row = s.row(r);
-        if (r + 1 < s.row_count())
-            row.resize(s.width(), ' ');
-        all += row;
-    }
-    while (!all.empty() && all.back() == ' ')
-        all.pop_back();
-    return all;
-}
-
 // A line longer than the screen wraps; every edit, recall and listing must
 // leave the screen showing the prompt and the line from the prompt's row on,
 // with the cursor where the buffer has it.
@@ -303,7 +287,7 @@ TEST(EditorScreen, LongLinesWrapAtEveryWidth)
             for (std::size_t r = 0; r < io.screen.row_count(); ++r)
                 if (io.screen.row(r).starts_with("P> "))
                     first = r;
-            EXPECT_EQ(shown(io.screen, first), "P> " + c.line);
+            EXPECT_EQ(io.screen.joined(first), "P> " + c.line);
             EXPECT_EQ(io.screen.cursor_line(), first + (3 + c.point) / width);
             EXPECT_EQ(io.screen.cursor_col(), (3 + c.point) % width);
         }
@@ -336,7 +320,7 @@ TEST(EditorScreen, ALineThatFillsTheRowPutsTheCursorOnTheNext)
     EXPECT_EQ(io.screen.cursor_col(), 0u);
     ScriptIo io2("", 20);
     f.type(std::string(17, 'x') + DEL + "y", &io2);
-    EXPECT_EQ(shown(io2.screen, 0), "P> " + std::string(16, 'x') + "y");
+    EXPECT_EQ(io2.screen.joined(0), "P> " + std::string(16, 'x') + "y");
     EXPECT_EQ(io2.screen.cursor_line(), 1u);
 }
 
@@ -367,7 +351,7 @@ TEST(EditorScreen, ResizeRedrawsAtTheNewWidth)
         io.new_width = c.to;
         f.type(c.before + c.after, &io);
         EXPECT_EQ(io.screen.row(0).substr(0, 3), "P> ");
-        EXPECT_EQ(shown(io.screen, 0), "P> " + c.line);
+        EXPECT_EQ(io.screen.joined(0), "P> " + c.line);
         EXPECT_EQ(io.screen.cursor_line(), (3 + c.point) / c.to);
         EXPECT_EQ(io.screen.cursor_col(), (3 + c.point) % c.to);
     }
@@ -382,7 +366,7 @@ TEST(EditorCompletion, ListingUnderAWrappedLine)
     f.type(line + C_A + esc + "?", &io);
     EXPECT_EQ(io.screen.row(1), std::string(10, 'y'));
     EXPECT_EQ(io.screen.row(2), "config");
-    EXPECT_EQ(shown(io.screen, 3), "P> " + line);
+    EXPECT_EQ(io.screen.joined(3), "P> " + line);
     EXPECT_EQ(io.screen.cursor_line(), 3u);
     EXPECT_EQ(io.screen.cursor_col(), 9u);
 }

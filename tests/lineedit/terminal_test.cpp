@@ -214,4 +214,27 @@ TEST(InactivityTimeout, KeysRestartTheWaitAndZeroSwitchesItOff)
     EXPECT_EQ(sh.pty.wait_exit(3000), -1);  // still there
 }
 
+// A hang-up ends the shell with status 0: at once at the prompt, and after
+// the command that is running, whose set is never left without its save.
+TEST(HangUp, EndsTheShellButNeverHalfACommand)
+{
+    for (int delay_ms : {0, 2, 5, 10, 20}) {
+        SCOPED_TRACE(delay_ms);
+        Shell sh;
+        const std::string value = std::to_string(200 + delay_ms);
+        sh.pty.send("config interface wlan 2.4GHz beacon-interval " + value + "\r");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        ::kill(sh.pty.pid(), SIGHUP);
+        EXPECT_EQ(sh.pty.wait_exit(), 0);
+        // What the daemon holds is what it saved: the command ran whole or not at all.
+        auto shown = lxtest::run_cli(sh.root, "show interface wlan 2.4GHz configuration\n");
+        const bool live = shown.out.find("beacon-interval " + value + "\n") != std::string::npos;
+        const bool saved = sh.root.read("var/config").find(":beaconInterval " + value + "\n") != std::string::npos;
+        EXPECT_EQ(live, saved);
+    }
+    Shell idle;
+    ::kill(idle.pty.pid(), SIGHUP);
+    EXPECT_EQ(idle.pty.wait_exit(1000), 0);
+}
+
 }  // namespace

@@ -179,6 +179,18 @@ std::string Screen::row(std::size_t r) const
 
 std::string Screen::cursor_row() const { return row(row_); }
 
+std::string Screen::joined(std::size_t first) const
+{
+    std::string all;
+    for (std::size_t r = first; r < rows_.size(); ++r) {
+        std::string row = this->row(r);
+        if (r + 1 < rows_.size())
+            row.resize(width_, ' ');
+        all += row;
+    }
+    return rstrip(all);
+}
+
 std::string Screen::text() const
 {
     std::string t;

@@ -41,6 +41,9 @@ public:
     std::size_t row_count() const { return rows_.size(); }
     int bells() const { return bells_; }
     std::string text() const;  // every row, trailing blanks removed, joined by '\n'
+    // The rows from `first` on as one text, the way the terminal wrapped
+    // them: a row runs straight into the next; trailing blanks removed.
+    std::string joined(std::size_t first) const;
 
 private:
     void put(std::string ch, std::size_t w);
