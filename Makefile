@@ -10,8 +10,10 @@ PKGS       := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev l
 # start (FTP, TFTP; HTTP(S) is the system interpreter's), their certificate
 # tool, and the command-line client the transfer benchmark compares with.
 PKGS += libcurl4-openssl-dev python3-pyftpdlib tftpd-hpa openssl curl
+# Remote login: the SSH server and client of the SSH tests and of `make ssh`.
+PKGS += openssh-server openssh-client
 
-.PHONY: all deps build run test test-sanitize bench clean
+.PHONY: all deps build run ssh test test-sanitize bench clean
 
 all: build
 
@@ -32,6 +34,11 @@ build: deps $(BUILD)/build.ninja
 
 run: build
 	@LUMBRIX_BUILD=$(abspath $(BUILD)) ROOT=$(ROOT) sh device/run.sh
+
+# The same device, reached by SSH on 127.0.0.1:$(SSH_PORT) until Ctrl-C.
+SSH_PORT ?= 2222
+ssh: build
+	@LUMBRIX_BUILD=$(abspath $(BUILD)) ROOT=$(ROOT) PORT=$(SSH_PORT) sh device/ssh.sh
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
