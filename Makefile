@@ -12,8 +12,23 @@ PKGS       := cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev l
 PKGS += libcurl4-openssl-dev python3-pyftpdlib tftpd-hpa openssl curl
 # Remote login: the SSH server and client of the SSH tests and of `make ssh`.
 PKGS += openssh-server openssh-client
+# Manual pages, packages and the checks of both.
+PKGS += scdoc man-db dpkg-dev file
+# Cross-building and testing for ARM (installed by the cross targets only):
+# the cross compilers, user-mode emulation and the armhf libraries the
+# programs and tests link.
+CROSS_PKGS := g++-arm-linux-gnueabihf g++-aarch64-linux-gnu qemu-user
+CROSS_PKGS += libssl-dev:armhf libgtest-dev:armhf libgmock-dev:armhf
+CROSS_PKGS += libcurl4-openssl-dev:armhf libmd-dev:armhf
+ARMHF_BUILD ?= build-armhf
+# What the simulated device needs: `make run` builds only these.
+DEVICE_TARGETS := cli confd mkroot db_enc printmd date_sh maintenance reboot
+# End-to-end groups that run natively only: under the emulator their
+# hundreds of shell and daemon starts would take far too long (their unit
+# tests still run there).
+ARMHF_NATIVE_ONLY := services|security|handlers|config_families|system
 
-.PHONY: all deps build run ssh test test-sanitize bench clean
+.PHONY: all deps build run ssh test test-sanitize test-armhf package package-armhf sizes bench clean
 
 all: build
 
@@ -23,6 +38,9 @@ deps:
 	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
+	  case "$$missing" in *:armhf*) \
+	    dpkg --print-foreign-architectures | grep -qx armhf || dpkg --add-architecture armhf;; \
+	  esac; \
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
 
@@ -32,7 +50,8 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(DEVICE_TARGETS)
 	@LUMBRIX_BUILD=$(abspath $(BUILD)) ROOT=$(ROOT) sh device/run.sh
 
 # The same device, reached by SSH on 127.0.0.1:$(SSH_PORT) until Ctrl-C.
@@ -51,8 +70,31 @@ test-sanitize: deps $(ASAN_BUILD)/build.ninja
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE heavy
 
+# The whole suite built for armhf and run under qemu-user, then the stripped
+# sizes of both builds.
+$(ARMHF_BUILD)/build.ninja:
+	cmake -S . -B $(ARMHF_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/armhf.cmake -DLX_BENCH=OFF
+
+test-armhf: PKGS += $(CROSS_PKGS)
+test-armhf: deps $(ARMHF_BUILD)/build.ninja
+	cmake --build $(ARMHF_BUILD) -j $(JOBS)
+	cd $(ARMHF_BUILD) && ctest --output-on-failure -j $(JOBS) -LE '^($(ARMHF_NATIVE_ONLY))$$'; \
+	  rc=$$?; cd $(CURDIR) && sh bench/sizes.sh $(BUILD) $(ARMHF_BUILD); exit $$rc
+
+sizes:
+	@sh bench/sizes.sh $(BUILD) $(ARMHF_BUILD)
+
+# Debian packages in BUILD/packages (amd64 here, armhf from the cross build).
+package: build
+	cd $(BUILD) && cpack -G DEB -B packages
+
+package-armhf: PKGS += $(CROSS_PKGS)
+package-armhf: deps $(ARMHF_BUILD)/build.ninja
+	cmake --build $(ARMHF_BUILD) -j $(JOBS)
+	cd $(ARMHF_BUILD) && cpack -G DEB -B packages
+
 bench: build
 	sh bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(ARMHF_BUILD)

@@ -11,6 +11,7 @@
 #include "device_root.h"
 #include "lineedit.h"
 #include "parser.h"
+#include "program.h"
 #include "shell.h"
 #include "tokens.h"
 
@@ -48,10 +49,30 @@ void read_ap_name()
     shell::prompt = shell::pmt + "#";
 }
 
+constexpr lx::Program kProgram{"cli",
+                                "Usage: cli [--help | --version]\n"
+                                "The access point's configuration shell: reads command lines from the\n"
+                                "terminal (or standard input), walks the menus and runs their commands\n"
+                                "against the configuration daemon. Type \"help\" at the prompt for every\n"
+                                "menu and command; \"exit\" or end of input ends the shell.\n"
+                                "\n"
+                                "Options:\n"
+                                "  --help     print this help and exit\n"
+                                "  --version  print the version and exit\n"
+                                "\n"
+                                "Environment:\n"
+                                "  LUMBRIX_ROOT  the device root every device path lies under (default /)\n"
+                                "  _X_           a keyboard macro: Esc X types the variable's value\n"
+                                "\n"
+                                "Exit status: 0 when the shell ends; 2 for an unknown option.\n"};
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // Only the shell's own options are looked at; its session is unchanged.
+    if (auto status = lx::parse_options(argc, argv, kProgram))
+        return *status;
     shell::APMODE = read_apmode();
     std::string menu_root = lx::device_path("/home/cli/menu/");
     if (::chdir(menu_root.c_str()) != 0) {

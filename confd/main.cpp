@@ -23,6 +23,7 @@
 #include "event_loop.h"
 #include "fd.h"
 #include "files.h"
+#include "program.h"
 #include "service.h"
 
 namespace {
@@ -40,15 +41,44 @@ void remove_stale_temporaries(const std::string& config_path)
     }
 }
 
+constexpr lx::Program kProgram{
+    "confd",
+    "Usage: confd [--stall-ms N]\n"
+    "The configuration daemon: serves tmp/confd_get and tmp/confd_set of the\n"
+    "device root in the foreground, loads var/config (the factory\n"
+    "etc/default-config where there is none) and etc/device-info, and makes\n"
+    "var/config durable on save. SIGHUP reloads the saved configuration as at\n"
+    "boot; SIGTERM stops the daemon cleanly.\n"
+    "\n"
+    "Options:\n"
+    "  --stall-ms N  how long a half-sent request may wait for its rest\n"
+    "  --help        print this help and exit\n"
+    "  --version     print the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  LUMBRIX_ROOT  the device root every device path lies under (default /)\n"
+    "\n"
+    "Exit status: 0 after SIGTERM; 1 when another daemon serves the device or\n"
+    "the sockets cannot be opened; 2 for a misused option.\n"};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     confd::ServerLimits limits;
-    // --stall-ms N: how long a half-sent request may wait for its rest.
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (std::string_view(argv[i]) == "--stall-ms")
-            limits.stall_ms = std::max(1, std::atoi(argv[i + 1]));
+    static constexpr option kOwn[] = {{"stall-ms", required_argument, nullptr, 's'}};
+    auto status = lx::parse_options(argc, argv, kProgram, kOwn, [&](int, const char* arg) {
+        char* end = nullptr;
+        const long ms = std::strtol(arg, &end, 10);
+        if (*arg == '\0' || *end != '\0' || ms < 1 || ms > 3600000)
+            return false;
+        limits.stall_ms = int(ms);
+        return true;
+    });
+    if (status)
+        return *status;
+    if (optind < argc)
+        return lx::usage_error("confd", std::string("unexpected argument '") + argv[optind] + "'");
 
     // Long replies are short-lived: serve them from mappings of their own,
     // returned to the system as soon as they are freed, so that the resident

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "device_root.h"
 #include "files.h"
+#include "program.h"
 #include "store.h"
 
 namespace {
@@ -44,10 +46,30 @@ std::string setting(const std::string& config, std::string_view key)
     return {};
 }
 
+constexpr const char* kHelp =
+    "Usage: date.sh\n"
+    "Prints the date and time in the device's configured time zone, one line,\n"
+    "from the saved configuration (var/config).\n"
+    "\n"
+    "Options:\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  LUMBRIX_ROOT  the device root every device path lies under (default /)\n"
+    "\n"
+    "Exit status: 0; 2 for misuse.\n";
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // Installed as date.sh, built as date_sh: the name it runs under.
+    const std::string name = std::filesystem::path(argc > 0 ? argv[0] : "date.sh").filename();
+    if (auto status = lx::parse_options(argc, argv, {name.c_str(), kHelp}))
+        return *status;
+    if (optind < argc)
+        return lx::usage_error(name, "no arguments expected");
     lx::device_log("date.sh", "print the date");
     const std::string config = lx::read_file(lx::device_path("/var/config")).value_or("");
     const long zone = std::strtol(setting(config, "system:timeSettings:timeZone").c_str(), nullptr, 10);

@@ -19,6 +19,7 @@
 #include "device_root.h"
 #include "fd.h"
 #include "files.h"
+#include "program.h"
 #include "secretbox.h"
 
 namespace {
@@ -62,13 +63,31 @@ bool replace_content(int fd, const std::string& out)
 
 }  // namespace
 
+constexpr lx::Program kProgram{"db_enc",
+                                "Usage: db_enc encrypt|decrypt\n"
+                                "The device's encryption tool: replaces the text of tmp/enc_dec.txt under\n"
+                                "the device root with the same text sealed (encrypt) or opened (decrypt)\n"
+                                "under the device's own key etc/db_enc.key. The file is left readable by\n"
+                                "its owner only; the secret itself is never logged.\n"
+                                "\n"
+                                "Options:\n"
+                                "  --help     print this help and exit\n"
+                                "  --version  print the version and exit\n"
+                                "\n"
+                                "Environment:\n"
+                                "  LUMBRIX_ROOT  the device root every device path lies under (default /)\n"
+                                "\n"
+                                "Exit status: 0 on success; 1 when the file is missing, the key unusable\n"
+                                "or the text was not sealed under this key (the file is then emptied);\n"
+                                "2 for misuse.\n"};
+
 int main(int argc, char** argv)
 {
-    const std::string mode = argc == 2 ? argv[1] : "";
-    if (mode != "encrypt" && mode != "decrypt") {
-        std::fprintf(stderr, "usage: db_enc encrypt|decrypt\n");
-        return 2;
-    }
+    if (auto status = lx::parse_options(argc, argv, kProgram))
+        return *status;
+    const std::string mode = argc - optind == 1 ? argv[optind] : "";
+    if (mode != "encrypt" && mode != "decrypt")
+        return lx::usage_error("db_enc", "encrypt or decrypt expected");
     const std::string path = lx::device_path("/tmp/enc_dec.txt");
     dbcom::Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     struct stat st {};

@@ -31,6 +31,7 @@
 #include "files.h"
 #include "firmware.h"
 #include "maintenance.h"
+#include "program.h"
 #include "transfer.h"
 
 namespace {
@@ -259,12 +260,45 @@ const Utility kUtilities[] = {
     {"firmware-upgrade-ftp", upgrade_ftp},
 };
 
+constexpr const char* kHelp =
+    "Usage: ftpput -u USER -p - SERVER REMOTE LOCAL\n"
+    "       ftpget -u USER -p - SERVER LOCAL REMOTE\n"
+    "       verify-config.sh FILE\n"
+    "       restore-configuration FILE\n"
+    "       firmware-upgrade-wget URL\n"
+    "       firmware-upgrade-tftp FILE SERVER\n"
+    "       firmware-upgrade-ftp USER - SERVER FILE\n"
+    "The device's maintenance utilities, one program installed under each\n"
+    "name: the name it is started by picks the utility. A password argument is\n"
+    "always \"-\": the password is the first line of standard input. LOCAL and\n"
+    "FILE are device paths, resolved under the device root; a SERVER is HOST,\n"
+    "HOST:PORT, [IPv6] or [IPv6]:PORT. Each run logs what it was asked to do\n"
+    "and how it ended to var/log/messages, secrets masked; a failure's reason\n"
+    "is one line on standard error.\n"
+    "\n"
+    "Options (alone):\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  LUMBRIX_ROOT  the device root every device path lies under (default /)\n"
+    "\n"
+    "Exit status: 0 on success, 1 on failure, 2 for misuse.\n";
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::string_view name = argc > 0 ? argv[0] : "";
     name = name.substr(name.rfind('/') + 1);
+    // --help and --version stand alone; any other arguments are the
+    // utility's own form. The upgrade URL is the operator's own text, so
+    // there a lone "--help" stays a URL (and is refused as one).
+    if (argc == 2 && std::string_view(argv[1]).starts_with("--") && name != "firmware-upgrade-wget") {
+        const std::string shown(name);
+        if (auto status = lx::parse_options(argc, argv, {shown.c_str(), kHelp}))
+            return *status;
+    }
     for (const Utility& u : kUtilities) {
         if (u.name != name)
             continue;

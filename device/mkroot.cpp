@@ -9,6 +9,11 @@
 // A device keeps its identity across a reset: an existing key, device-info,
 // manufacturing record and firmware key are kept, everything else is
 // written afresh.
+//
+// mkroot --provision DIR gives an installed root what only the device itself
+// may hold (identity, key, factory and working configuration, log) where it
+// is missing, and changes nothing that is there: an installed tree carries
+// no key or secret shared by every device.
 // Factory secrets (the administrator password, the pre-shared key) are
 // random per device and reach the files only sealed under the device key;
 // they are never printed.
@@ -19,12 +24,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "codec.h"
 #include "files.h"
 #include "firmware.h"
 #include "menutree.h"
+#include "program.h"
 #include "secretbox.h"
 #include "settings.h"
 
@@ -57,11 +64,12 @@ std::string kv_line(std::string_view k, std::string_view v)
 
 // Identity: locally administered addresses (wired first, the radio next),
 // a serial number, the region this device is sold for.
-bool write_identity(const std::string& root)
+bool write_identity(const std::string& root, bool provision)
 {
     const std::string info = root + "/etc/device-info";
     const std::string mtd = root + "/dev/mtd1";
-    if (fs::exists(info) && fs::exists(mtd))
+    // A provisioned device never has a record replaced, even a lone one.
+    if (provision ? fs::exists(info) || fs::exists(mtd) : fs::exists(info) && fs::exists(mtd))
         return true;
     unsigned char mac[6] = {0x02, 0x4C, 0x58, 0, 0, 0};
     unsigned char rnd[8];
@@ -103,9 +111,11 @@ std::string fact(const std::string& root, std::string_view key)
     return {};
 }
 
-bool write_config(const std::string& root)
+bool write_config(const std::string& root, bool provision)
 {
     const std::string key_path = root + "/etc/db_enc.key";
+    if (provision && fs::exists(root + "/etc/default-config"))
+        return true;
     if (!fs::exists(key_path) && !lx::create_key(key_path))
         return false;
     auto key = lx::load_key(key_path);
@@ -121,7 +131,7 @@ bool write_config(const std::string& root)
     for (const auto& [k, v] : confd::factory_settings(facts))
         text += kv_line(k, v);
     return lx::write_file_atomic(root + "/etc/default-config", text, 0644) &&
-           lx::write_file_atomic(root + "/var/config", text, 0600);
+           ((provision && fs::exists(root + "/var/config")) || lx::write_file_atomic(root + "/var/config", text, 0600));
 }
 
 bool write_vendor_keys(const std::string& root)
@@ -164,30 +174,69 @@ bool install_utilities(const std::string& root)
     return true;
 }
 
+constexpr lx::Program kProgram{
+    "mkroot",
+    "Usage: mkroot [--refresh | --provision] DIR\n"
+    "Makes DIR a freshly reset simulated device root: the menu tree, the\n"
+    "factory configuration and a working copy of it, the device's identity and\n"
+    "manufacturing record, the device utilities (copied from beside mkroot),\n"
+    "an empty system log, the device's own encryption key and a firmware key\n"
+    "pair (the private half beside DIR as DIR.vendor-key.pem). An existing\n"
+    "identity and keys are kept; everything else is written afresh.\n"
+    "\n"
+    "Options:\n"
+    "  --refresh    keep the configuration and log; renew the utilities and the\n"
+    "               menu tree from this build\n"
+    "  --provision  only add what DIR lacks of the device's own (identity, key,\n"
+    "               factory and working configuration, log); change nothing\n"
+    "  --help       print this help and exit\n"
+    "  --version    print the version and exit\n"
+    "\n"
+    "A DIR that begins with \"-\" is refused: write ./-NAME.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when DIR cannot be written, 2 for misuse.\n"};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // --refresh: a device that keeps its configuration and log gets the
-    // utilities and menu tree of this build, and a firmware key if it had none.
-    const bool refresh = argc == 3 && std::string_view(argv[1]) == "--refresh";
-    if ((argc != 2 && !refresh) || argv[argc - 1][0] == '\0') {
-        std::fprintf(stderr, "usage: mkroot [--refresh] DIR\n");
-        return 2;
-    }
-    std::string root = argv[argc - 1];
+    bool provision = false, refresh = false;
+    static constexpr option kOwn[] = {{"provision", no_argument, nullptr, 'p'}, {"refresh", no_argument, nullptr, 'r'}};
+    auto status = lx::parse_options(argc, argv, kProgram, kOwn, [&](int code, const char*) {
+        (code == 'p' ? provision : refresh) = true;
+        return true;
+    });
+    if (status)
+        return *status;
+    if (provision && refresh)
+        return lx::usage_error("mkroot", "--provision and --refresh exclude each other");
+    if (argc - optind != 1 || argv[optind][0] == '\0')
+        return lx::usage_error("mkroot", "one device root DIR expected");
+    // A mistyped option must not become a device root of that name.
+    if (argv[optind][0] == '-')
+        return lx::usage_error("mkroot", std::string("'") + argv[optind] + "' looks like an option; write ./" +
+                                             argv[optind] + " for a folder of that name");
+    std::string root = argv[optind];
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
-    for (const char* sub :
-         {"/etc", "/etc/ssl", "/var/log", "/var/run", "/tmp", "/dev", "/sbin", "/usr/local/bin", "/home/cli/menu"})
+    // Provisioning needs only the first five.
+    const char* const dirs[] = {"/etc", "/var/log", "/var/run", "/tmp", "/dev", "/etc/ssl", "/sbin", "/usr/local/bin",
+                                "/home/cli/menu"};
+    for (const char* sub : std::span(dirs).first(provision ? 5 : std::size(dirs)))
         if (!make_dirs(root + sub))
             return 1;
-    if (!write_identity(root) || (!refresh && !write_config(root)) || !write_vendor_keys(root)) {
+    // The firmware key an installed device trusts is the vendor's, installed
+    // with it; provisioning never makes one.
+    if (!write_identity(root, provision) || (!refresh && !write_config(root, provision)) ||
+        (!provision && !write_vendor_keys(root))) {
         std::fprintf(stderr, "mkroot: %s: cannot write the device's identity, configuration or firmware key\n",
-                     root.c_str());
+                     argv[optind]);
         return 1;
     }
-    if (!install_utilities(root) || (!refresh && !lx::write_file_atomic(root + "/var/log/messages", "", 0640)))
+    const std::string log = root + "/var/log/messages";
+    if (provision)
+        return fs::exists(log) || lx::write_file_atomic(log, "", 0640) ? 0 : 1;
+    if (!install_utilities(root) || (!refresh && !lx::write_file_atomic(log, "", 0640)))
         return 1;
     return shell::write_menu_tree(root + "/home/cli/menu") ? 0 : 1;
 }

@@ -398,11 +398,8 @@ TEST(Daemon, AHalfSentRequestLeftInSilenceIsDropped)
 {
     TempRoot root;
     pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("LUMBRIX_ROOT", root.path().c_str(), 1);
-        ::execl(lxtest::bin("confd").c_str(), "confd", "--stall-ms", "200", nullptr);
-        _exit(127);
-    }
+    if (pid == 0)
+        lxtest::exec_program({lxtest::bin("confd"), "--stall-ms", "200"}, root.path(), {});
     dbcom::Fd fd;
     for (int i = 0; i < 400 && !(fd = raw_connect(root.file("tmp/confd_get"))); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

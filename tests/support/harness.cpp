@@ -24,6 +24,56 @@ namespace fs = std::filesystem;
 
 std::string bin(const std::string& name) { return std::string(LX_BIN_DIR) + "/" + name; }
 
+namespace {
+
+#ifdef LX_EMULATOR
+// Cross builds run every built program under the emulator. Each is started
+// through a link to the emulator named after the program, so that the
+// process keeps the program's name (the reboot utility finds the daemon by
+// it).
+std::vector<std::string> emulator_words(const std::string& program)
+{
+    std::vector<std::string> words;
+    std::stringstream ss(LX_EMULATOR);
+    for (std::string w; std::getline(ss, w, ';');)
+        words.push_back(w);
+    const fs::path links = fs::path(LX_BIN_DIR).parent_path() / "emulated";
+    std::error_code ec;
+    fs::create_directories(links, ec);
+    const fs::path link = links / fs::path(program).filename();
+    fs::create_symlink(words.at(0), link, ec);  // already there: fine
+    words[0] = link;
+    return words;
+}
+
+// The device utilities that mkroot copied into the root become scripts that
+// start the copied program under the emulator, kept under .emulated/.
+void emulate_utilities(const std::string& root)
+{
+    for (const char* dir : {"usr/local/bin", "sbin"}) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(root + "/" + dir, ec)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            char magic[4] = {};
+            if (!in.read(magic, 4) || std::string_view(magic, 4) != "\x7f" "ELF")
+                continue;
+            in.close();
+            const fs::path moved = fs::path(root) / ".emulated" / dir / e.path().filename();
+            fs::create_directories(moved.parent_path());
+            fs::rename(e.path(), moved);
+            std::string script = "#!/bin/sh\nexec";
+            for (const std::string& w : emulator_words(e.path()))
+                script += " '" + w + "'";
+            script += " -0 \"$0\" '" + moved.string() + "' \"$@\"\n";
+            std::ofstream(e.path()) << script;
+            fs::permissions(e.path(), fs::perms(0755));
+        }
+    }
+}
+#endif
+
+}  // namespace
+
 TempRoot::TempRoot()
 {
     char tmpl[] = "/tmp/lx.XXXXXX";
@@ -33,6 +83,9 @@ TempRoot::TempRoot()
     RunResult r = run_program(*this, {bin("mkroot"), path_});
     if (r.status != 0)
         throw std::runtime_error("mkroot failed: " + r.out);
+#ifdef LX_EMULATOR
+    emulate_utilities(path_);
+#endif
 }
 
 TempRoot::~TempRoot()
@@ -107,8 +160,15 @@ void exec_program(const std::vector<std::string>& argv, const std::string& root,
         ::setenv("LUMBRIX_ROOT", root.c_str(), 1);
     for (const std::string& e : env)
         ::putenv(const_cast<char*>(e.c_str()));
+    std::vector<std::string> words = argv;
+#ifdef LX_EMULATOR
+    if (argv.at(0).starts_with(std::string(LX_BIN_DIR) + "/")) {
+        words = emulator_words(argv[0]);
+        words.insert(words.end(), argv.begin(), argv.end());
+    }
+#endif
     std::vector<char*> args;
-    for (const std::string& a : argv)
+    for (const std::string& a : words)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     ::execv(args[0], args.data());
