@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "command_table.h"
+#include "config/identity.h"
 #include "device_root.h"
 #include "shell.h"
 #include "tokens.h"
@@ -159,6 +160,29 @@ std::optional<int> parse_number(std::string_view arg, int low, int high, std::st
         return std::nullopt;
     }
     return v;
+}
+
+bool address_fields_ok(std::string_view text, const AddressRefusals& refusals)
+{
+    if (shell::get_dot_tokens(text) != 4) {
+        say(refusals.not_four);
+        return false;
+    }
+    // Four fields always exist once there are three dots; an empty one is
+    // no number.
+    for (int i = 1; i <= 4; ++i) {
+        const int v = checked_int(shell::get_dot_token(text, i).value_or(""));
+        if (v < 0 || v > 255) {
+            say(refusals.bad_field);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool host_address_ok(std::string_view text, const AddressRefusals& refusals)
+{
+    return address_fields_ok(text, refusals) && checkIpClass(text) == 1;
 }
 
 // ---- gates -----------------------------------------------------------------

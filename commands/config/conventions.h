@@ -92,6 +92,19 @@ std::optional<std::string_view> parse_choice(std::string_view arg, std::span<con
 // The value of `arg` within [low, high], or nothing after printing `refusal`.
 std::optional<int> parse_number(std::string_view arg, int low, int high, std::string_view refusal);
 
+// The refusals of a dotted address, each family's own words: not four
+// "."-separated fields, or a field that is no number from 0 to 255.
+struct AddressRefusals {
+    std::string_view not_four;
+    std::string_view bad_field;
+};
+inline constexpr AddressRefusals kAddress{"enter valid address ", "enter a valid address"};
+
+// True for four fields of 0 to 255; else prints the refusal that applies.
+bool address_fields_ok(std::string_view text, const AddressRefusals& refusals);
+// address_fields_ok, then checkIpClass: an address a host may use.
+bool host_address_ok(std::string_view text, const AddressRefusals& refusals);
+
 // ---- gates -----------------------------------------------------------------
 // Each prints its own reason. Radio indexes: 0 is wlan0, the only radio.
 

@@ -25,35 +25,8 @@ std::string basic_key(std::string_view last) { return std::string(kBasic) + std:
 constexpr std::string_view kMonitorIp = "system:monitor:ipAddress";
 constexpr std::string_view kRegionKey = "system:monitor:region";
 
-// The two refusals of a dotted address: wrong number of fields, bad field.
-struct AddressRefusals {
-    std::string_view not_four;
-    std::string_view bad_field;
-};
-constexpr AddressRefusals kAddress{"enter valid address ", "enter a valid address"};
 constexpr AddressRefusals kIpAddress{"enter valid ip address ", "enter a valid ip address"};
 constexpr AddressRefusals kNetmask{"enter valid netmask ", "enter a valid netmask"};
-
-bool dotted_ok(std::string_view text, const AddressRefusals& refusals)
-{
-    switch (dotted_form(text)) {
-    case Dotted::ok:
-        return true;
-    case Dotted::not_four_fields:
-        say(refusals.not_four);
-        return false;
-    case Dotted::bad_field:
-        say(refusals.bad_field);
-        return false;
-    }
-    return false;
-}
-
-// A host address: dotted form and an address class a host may use.
-bool host_address_ok(std::string_view text, const AddressRefusals& refusals)
-{
-    return dotted_ok(text, refusals) && checkIpClass(text) == 1;
-}
 
 int octet(std::string_view address, int n) { return checked_int(shell::get_dot_token(address, n).value_or("")); }
 
@@ -158,17 +131,6 @@ int isValidApName(std::string_view name, std::size_t len)
     return digits_only ? 1 : 0;
 }
 
-Dotted dotted_form(std::string_view text)
-{
-    if (shell::get_dot_tokens(text) != 4)
-        return Dotted::not_four_fields;
-    for (int i = 1; i <= 4; ++i) {
-        const int v = octet(text, i);
-        if (v < 0 || v > 255)
-            return Dotted::bad_field;
-    }
-    return Dotted::ok;
-}
 
 int checkIpClass(std::string_view address)
 {
@@ -262,7 +224,7 @@ void config_country(std::string& cmd)
 void config_ip_address(std::string& cmd)
 {
     auto address = argument_or_usage(cmd, 4, "config ip address");
-    if (!address || !dotted_ok(*address, kIpAddress))
+    if (!address || !address_fields_ok(*address, kIpAddress))
         return;
     if (*address == "0.0.0.0") {
         say("error: invalid IP address");
@@ -273,7 +235,7 @@ void config_ip_address(std::string& cmd)
     std::string text;
     add_line(text, basic_key("ipAddr"), *address);
     if (auto mask = shell::gettoken(cmd, 5)) {
-        if (!dotted_ok(*mask, kNetmask))
+        if (!address_fields_ok(*mask, kNetmask))
             return;
         if (*mask == "0.0.0.0" || *mask == "255.255.255.255") {
             say("error: invalid netmask");

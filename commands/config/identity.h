@@ -10,10 +10,6 @@ namespace commands {
 // "-" only, not ending in "-", not all digits. `len` is the name's length.
 int isValidApName(std::string_view name, std::size_t len);
 
-// The shape of a dotted address: four fields, each a number 0 to 255.
-enum class Dotted { ok, not_four_fields, bad_field };
-Dotted dotted_form(std::string_view text);
-
 // 1 when the dotted address (already of valid form) may be a host address;
 // 0 after printing why not (reserved, multicast, loopback, class E).
 int checkIpClass(std::string_view address);

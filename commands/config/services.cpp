@@ -38,32 +38,6 @@ bool service_on(const ServiceGate& gate)
     return false;
 }
 
-bool address_fields_ok(std::string_view text, const AddressRefusals& refusals)
-{
-    if (shell::get_dot_tokens(text) != 4) {
-        say(refusals.not_four);
-        return false;
-    }
-    for (int i = 1; i <= 4; ++i) {
-        auto field = shell::get_dot_token(text, i);
-        if (!field) {
-            std::fwrite(refusals.missing.data(), 1, refusals.missing.size(), stdout);
-            return false;
-        }
-        const int v = checked_int(*field);
-        if (v < 0 || v > 255) {
-            say(refusals.bad_field);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool host_address_ok(std::string_view text, const AddressRefusals& refusals)
-{
-    return address_fields_ok(text, refusals) && checkIpClass(text) == 1;
-}
-
 namespace {
 
 // Gates, the argument (usage when missing), the service gate and the row's
@@ -248,8 +222,7 @@ bool accnt_primary_set()
                        "accounting server");
 }
 
-constexpr AddressRefusals kTrapServerAddress{"enter a valid address ", " enter a valid address",
-                                             "enter a valid address"};
+constexpr AddressRefusals kTrapServerAddress{"enter a valid address ", "enter a valid address"};
 
 constexpr AddressSetting kTrapServer{
     .path = "config snmp trap-server",

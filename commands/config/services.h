@@ -1,8 +1,7 @@
 // What the service commands share (remote management, SNMP, RADIUS, time,
 // DHCP server, syslog, HTTP redirect): the "service switched off" gate, the
-// field-by-field check of a dotted address with each family's own refusals,
-// the server and web address checks, and the rows of the setters that take
-// an address or a number with a gate of their own.
+// server and web address checks, and the rows of the setters that take an
+// address or a number with a gate of their own.
 //
 // Everything prints its own refusals on standard output; nothing here builds
 // a command line or a path from what the operator typed.
@@ -17,22 +16,6 @@ namespace commands {
 // 1 when the on/off setting `key` holds "0" (the service is off), else 0;
 // a failed read is printed in the standard form and answers 0.
 int server_status(std::string_view key);
-
-// The refusals of a dotted address: not four fields, a field missing (printed
-// as it stands, without a line end of its own), a field outside 0 to 255.
-struct AddressRefusals {
-    std::string_view not_four;
-    std::string_view missing;
-    std::string_view bad_field;
-};
-// "enter valid address " / " enter a valid address" / "enter a valid address"
-inline constexpr AddressRefusals kServerAddress{"enter valid address ", " enter a valid address",
-                                                "enter a valid address"};
-
-// True for four "."-separated fields of 0 to 255; else prints why.
-bool address_fields_ok(std::string_view text, const AddressRefusals& refusals);
-// address_fields_ok, then checkIpClass: an address a host may use.
-bool host_address_ok(std::string_view text, const AddressRefusals& refusals);
 
 // 0 for a dotted address of four fields of 0 to 255; else 1 after printing
 // "enter valid ip address " or "enter a valid ip address".
@@ -77,7 +60,7 @@ struct AddressSetting {
     unsigned gates;
     ServiceGate needs = {};
     bool (*allowed)() = nullptr;
-    AddressRefusals refusals = kServerAddress;
+    AddressRefusals refusals = kAddress;
     std::string_view key;
 };
 void apply_address(const AddressSetting& row, std::string_view cmd);

@@ -24,8 +24,7 @@ namespace commands {
 
 int check_iprange(std::string_view text)
 {
-    static constexpr AddressRefusals refusals{"enter valid ip address ", "enter a valid ip address \n",
-                                              "enter a valid ip address"};
+    static constexpr AddressRefusals refusals{"enter valid ip address ", "enter a valid ip address"};
     return address_fields_ok(text, refusals) ? 0 : 1;
 }
 
@@ -140,9 +139,8 @@ constexpr Setting kRedirect = on_off("config http-redirect", 3, kClientGate, "en
 // ---- addresses ---------------------------------------------------------------
 
 // The pool and the DNS and WINS servers say "enter valid address" for a field.
-constexpr AddressRefusals kPoolAddress{"enter valid address ", " enter a valid address", "enter valid address"};
-constexpr AddressRefusals kPoolEnd{"enter valid address ", "enter a valid address", "enter valid address"};
-constexpr AddressRefusals kMask{"enter valid address ", " enter a valid mask", "enter a valid mask"};
+constexpr AddressRefusals kPoolAddress{"enter valid address ", "enter valid address"};
+constexpr AddressRefusals kMask{"enter valid address ", "enter a valid mask"};
 
 constexpr AddressSetting kSyslogServer{
     .path = "config log syslog-server-ip",
@@ -303,7 +301,7 @@ void config_dhcp_ip(std::string& cmd)
     }
     // The end's form is checked before the range, so that an end that is no
     // address is named as such rather than as a range fault.
-    if (!address_fields_ok(*start, kPoolAddress) || !address_fields_ok(*end, kPoolEnd))
+    if (!address_fields_ok(*start, kPoolAddress) || !address_fields_ok(*end, kPoolAddress))
         return;
     if (check_ip_range(*start, *end) != 0) {
         say("error: invalid range, starting IP address should be less than ending IP address.");
@@ -340,14 +338,14 @@ void config_dhcp_gateway(std::string& cmd)
     if (!gateway)
         return;
     if (shell::get_dot_tokens(*gateway) != 4) {
-        say(kServerAddress.not_four);
+        say(kAddress.not_four);
         return;
     }
     if (*gateway == "0.0.0.0") {
         say("error: invalid ip address,enter valid Ip address");
         return;
     }
-    if (host_address_ok(*gateway, kServerAddress))
+    if (host_address_ok(*gateway, kAddress))
         write_and_save("system:dhcpsSettings:dhcpsGateway", *gateway);
 }
 

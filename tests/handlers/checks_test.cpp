@@ -43,20 +43,22 @@ TEST(ApName, Acceptance)
 
 TEST(Address, DottedForm)
 {
+    // Each refusal as the family words it.
+    const AddressRefusals refusals{"four", "field"};
     struct Case {
         const char* text;
-        Dotted form;
+        const char* printed;
     } cases[] = {
-        {"192.168.0.1", Dotted::ok},          {"0.0.0.0", Dotted::ok},
-        {"255.255.255.255", Dotted::ok},      {"1.2.3", Dotted::not_four_fields},
-        {"1.2.3.4.5", Dotted::not_four_fields}, {"", Dotted::not_four_fields},
-        {"1.2.3.256", Dotted::bad_field},     {"1..3.4", Dotted::bad_field},
-        {"1.2.3.-4", Dotted::bad_field},      {"a.b.c.d", Dotted::bad_field},
-        {"1.2.3.4294967297", Dotted::bad_field},  // wraps to 1 in 32 bits
+        {"192.168.0.1", ""},      {"0.0.0.0", ""},          {"255.255.255.255", ""}, {"1.2.3", "four\n"},
+        {"1.2.3.4.5", "four\n"},  {"", "four\n"},           {"1.2.3.256", "field\n"}, {"1..3.4", "field\n"},
+        {"1.2.3.-4", "field\n"},  {"a.b.c.d", "field\n"},
+        {"1.2.3.4294967297", "field\n"},  // wraps to 1 in 32 bits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(dotted_form(c.text), c.form);
+        bool ok = false;
+        EXPECT_EQ(captured([&] { ok = address_fields_ok(c.text, refusals); }), c.printed);
+        EXPECT_EQ(ok, std::string_view(c.printed).empty());
     }
 }
 
