@@ -16,6 +16,10 @@ extern std::string pmt;        // AP name shown at the start of every prompt
 extern std::string prompt;     // pmt followed by the current menu's suffix
 extern std::string menupath;   // path of the current menu ("" at the top)
 
+// True when the radio ran as a client (station) at start-up; a change of
+// mode counts only from the next start.
+inline bool client_mode() { return APMODE == "5"; }
+
 // Thrown by a handler whose job is to end the shell; the read loop turns it
 // into exit status 0.
 struct EndShell {};

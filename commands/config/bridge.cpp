@@ -293,7 +293,7 @@ void config_wlan_repeater_security_mac(std::string& cmd)
 
 void config_macclone_status(std::string& cmd)
 {
-    if (shell::APMODE != "5") {
+    if (!shell::client_mode()) {
         say(kNotClientMode);
         return;
     }
@@ -317,7 +317,7 @@ void config_macclone_status(std::string& cmd)
 
 void config_sta_macclone_address(std::string& cmd)
 {
-    if (shell::APMODE != "5") {
+    if (!shell::client_mode()) {
         say(kNotClientMode);
         return;
     }

@@ -76,7 +76,7 @@ void add_mode_followers(std::string& text, std::string_view code, std::string_vi
                                              [&](const DataRate& r) { return r.in_11b && r.code == rate_now; });
         if (!rate_in_11b)
             add_line(text, wlan_key("dataRate"), "0");
-    } else if (shell::APMODE == "5") {
+    } else if (shell::client_mode()) {
         return;
     } else if (valid_channel(0, code) == 0) {
         add_line(text, wlan_key("channel"), "0");
@@ -336,7 +336,7 @@ void config_wlan_operation_mode(std::string& cmd)
     auto code = parse_choice(*arg, modes, "enter a valid option");
     if (!code)
         return;
-    const bool in_client = shell::APMODE == "5";
+    const bool in_client = shell::client_mode();
     if (*code == "5" && in_client)
         return;
     if (*code == "5" || (*code == "0" && in_client)) {

@@ -26,10 +26,6 @@ namespace {
 constexpr int kArg = 8;    // argument token of every profile command
 constexpr int kWords = 7;  // words of a profile command's path
 
-bool client_mode()
-{
-    return shell::APMODE == "5";
-}
 
 std::string vap_key(int radio, int profile, std::string_view last)
 {
@@ -288,11 +284,11 @@ std::optional<ProfileArgument> profile_command(std::string_view cmd, ProfileGate
 
 bool mode_allows(const ProfileRef& p)
 {
-    if (client_mode() && !p.station) {
+    if (shell::client_mode() && !p.station) {
         say("error: security-profile setting not allowed in client mode");
         return false;
     }
-    if (!client_mode() && p.station) {
+    if (!shell::client_mode() && p.station) {
         say("error: station-profile setting not allowed in other than client mode");
         return false;
     }
@@ -330,7 +326,7 @@ int check_authentication_type(int radio, int profile)
 
 int wepkey_len_needed(int radio, int profile)
 {
-    const std::string key = client_mode() ? "system:staSettings:staSettingTable:wlan" + std::to_string(radio) + ":sta" +
+    const std::string key = shell::client_mode() ? "system:staSettings:staSettingTable:wlan" + std::to_string(radio) + ":sta" +
                                                 std::to_string(profile - 1) + ":wepKeyType"
                                           : vap_key(radio, profile, "wepKeyType");
     auto type = read_one(key);
@@ -416,7 +412,7 @@ void wep_keys_for_phrase(const WepFamily& family, std::string_view record, std::
 void config_wlan_security_authentication(std::string& cmd)
 {
     auto c = profile_command(cmd, {}, false,
-                             client_mode() ? "\topen\tshared\twpapsk\twpa2psk"
+                             shell::client_mode() ? "\topen\tshared\twpapsk\twpa2psk"
                                            : "\topen\tshared\t802dot1x\twpa\twpa2\twpaORwpa2\n"
                                              "\twpapsk\twpa2psk\twpapskORwpa2psk");
     if (!c)
@@ -432,7 +428,7 @@ void config_wlan_security_authentication(std::string& cmd)
     }
     if (!auth->radius && !dynamic_vlan_allows(p.number))
         return;
-    if (client_mode() && !auth->offered_to_station)
+    if (shell::client_mode() && !auth->offered_to_station)
         return;  // not offered to a station: nothing to say
     if (auth->radius && !radius_configured())
         return;
@@ -449,13 +445,13 @@ void config_wlan_security_authentication(std::string& cmd)
 void config_wlan_security_encryption(std::string& cmd)
 {
     auto c =
-        profile_command(cmd, {}, false, client_mode() ? "\tnone\twep\ttkip\taes" : "\tnone\twep\ttkip\taes\ttkipORaes");
+        profile_command(cmd, {}, false, shell::client_mode() ? "\tnone\twep\ttkip\taes" : "\tnone\twep\ttkip\taes\ttkipORaes");
     if (!c)
         return;
     auto code = parse_choice(c->text, kEncryptions, "enter a valid option");
     if (!code)
         return;
-    if (client_mode() && *code == "6") {
+    if (shell::client_mode() && *code == "6") {
         say("encryption type \"tkipORaes\" not supported in client mode");
         return;
     }
@@ -466,7 +462,7 @@ void config_wlan_security_encryption(std::string& cmd)
 void config_wlan_security_wepkeytype(std::string& cmd)
 {
     // A station's key type does not hang on security profile 1's status.
-    auto c = profile_command(cmd, {.status_gate = !client_mode()}, false, "\t64\t128\t152");
+    auto c = profile_command(cmd, {.status_gate = !shell::client_mode()}, false, "\t64\t128\t152");
     if (!c)
         return;
     auto type = parse_choice(c->text, kWepKeyTypes, "enter a valid option");

@@ -133,7 +133,7 @@ void show_ap_list(const std::string& cmd, const ApList& list)
 {
     show::Redirect redirect = show::open_redirect(cmd);
     std::FILE* out = redirect.out();
-    if (list.survey && !show::client_mode()) {
+    if (list.survey && !shell::client_mode()) {
         std::printf("can't show AP list, AP is not in client mode\n");
         return;
     }
@@ -290,7 +290,7 @@ void show_unknownaplist(std::string& cmd)
 
 void show_trusted_stationlist(std::string&)
 {
-    if (show::client_mode())
+    if (shell::client_mode())
         return;
     std::string mode, err;
     dbcom::dbcom_get_one(shell::state, kAccessControlMode, mode, err);
@@ -319,7 +319,7 @@ void show_trusted_stationlist(std::string&)
 
 void show_stationlist(std::string& cmd)
 {
-    if (show::client_mode())
+    if (shell::client_mode())
         return;
     show::Redirect redirect = show::open_redirect(cmd);
     std::FILE* out = redirect.out();

@@ -201,7 +201,7 @@ void show_wlan_security(const std::string&, int radio, int profile, std::FILE* o
     // The block's blank line belongs to the listing, so it follows the
     // listing into a file.
     wlan::put(out, "\n");
-    const bool station = shell::APMODE == "5";
+    const bool station = shell::client_mode();
     std::string record;
     if (station) {
         std::fprintf(out, "\tstation-profile %d\n", profile);

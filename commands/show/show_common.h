@@ -185,9 +185,4 @@ template <typename Rows> void print_rows(std::FILE* out, const Rows& rows)
         print_row(out, r.label, r.value);
 }
 
-inline bool client_mode()
-{
-    return shell::APMODE == "5";
-}
-
 }  // namespace commands::show

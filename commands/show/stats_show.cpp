@@ -86,7 +86,7 @@ void show_wlan_statistics(std::string& cmd)
 
 void show_eth_statistics(std::string& cmd)
 {
-    if (show::client_mode())
+    if (shell::client_mode())
         return;
     show::Redirect redirect = show::open_redirect(cmd);
     std::array<std::string, kLanCounters.size()> values;

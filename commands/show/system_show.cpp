@@ -305,7 +305,7 @@ void show_system_info(const std::string& cmd, std::FILE* stream)
 
 void show_vlan(const std::string&, std::FILE* stream)
 {
-    if (show::client_mode())
+    if (shell::client_mode())
         return;
     std::FILE* out = show::or_stdout(stream);
     const show::Subtree t = show::iterate_subtree("system:basicSettings");
@@ -326,7 +326,7 @@ void show_vlan(const std::string&, std::FILE* stream)
 
 void show_radius(const std::string&, std::FILE* stream)
 {
-    if (show::client_mode())
+    if (shell::client_mode())
         return;
     std::FILE* out = show::or_stdout(stream);
     constexpr std::string_view kAuth = "system:info802dot1x:authinfo";
@@ -358,7 +358,7 @@ void show_radius(const std::string&, std::FILE* stream)
 
 void show_dhcp(const std::string&, std::FILE* stream)
 {
-    if (show::client_mode())
+    if (shell::client_mode())
         return;
     std::FILE* out = show::or_stdout(stream);
     const show::Subtree t = show::iterate_subtree("system:dhcpsSettings");
@@ -392,7 +392,7 @@ void show_dhcp(const std::string&, std::FILE* stream)
 
 void show_snmp(const std::string&, std::FILE* stream)
 {
-    if (show::client_mode())
+    if (shell::client_mode())
         return;
     std::FILE* out = show::or_stdout(stream);
     const show::Subtree t = show::iterate_subtree("system:remoteSettings");
@@ -425,7 +425,7 @@ void show_time_info(std::string& cmd)
 
 void show_log(std::string& cmd)
 {
-    if (show::client_mode())
+    if (shell::client_mode())
         return;
     show::Redirect redirect = show::open_redirect(cmd);
     run_to(redirect.out(), {"cat", lx::device_path("/var/log/messages")});

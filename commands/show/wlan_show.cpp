@@ -261,7 +261,7 @@ constexpr WmmTable kWmmStation = {
 void show_wmm_line(const WmmTable& table, int category, std::FILE* out)
 {
     out = out ? out : stdout;
-    if (shell::APMODE == "5" || category < 1 || category > 4)
+    if (shell::client_mode() || category < 1 || category > 4)
         return;
     std::string err;
     const auto entries = wlan::list_entries(std::string(table.record) + std::to_string(category), err);
@@ -357,7 +357,7 @@ void show_wlan_info(const std::string& cmd, std::FILE* out)
     }
     print_radio_rows(out, radio_rows(*entries), radio);
 
-    const bool client = shell::APMODE == "5";
+    const bool client = shell::client_mode();
     for (int p = 1; p <= (client ? 1 : 8); ++p)
         show_wlan_security(cmd, radio, p, out);
 
