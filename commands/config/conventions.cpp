@@ -210,9 +210,9 @@ int check_mode(int radio)
         return -1;
     if (*v != "2" && *v != "4") {
         say("error: parameter setting not allowed in legacy mode(11b,11bg,11a)");
-        return 1;
+        return 0;
     }
-    return 0;
+    return 1;
 }
 
 int check_apmode(int radio)
@@ -281,7 +281,7 @@ int radio_of(std::string_view cmd)
 
 bool client_mode_refused()
 {
-    if (shell::APMODE != "5")
+    if (!shell::client_mode())
         return false;
     say("error: parameter setting not allowed in client mode");
     return true;
@@ -294,7 +294,7 @@ bool pass_gates(std::string_view cmd, unsigned gates)
     const int radio = radio_of(cmd);
     if ((gates & kRadioGate) && check_radio(radio) != 1)
         return false;
-    if ((gates & kLegacyGate) && check_mode(radio) == 1)
+    if ((gates & kLegacyGate) && check_mode(radio) == 0)
         return false;
     return true;
 }

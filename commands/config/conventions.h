@@ -106,10 +106,12 @@ bool address_fields_ok(std::string_view text, const AddressRefusals& refusals);
 bool host_address_ok(std::string_view text, const AddressRefusals& refusals);
 
 // ---- gates -----------------------------------------------------------------
-// Each prints its own reason. Radio indexes: 0 is wlan0, the only radio.
+// A gate answers 1 when the command may go on and 0 when it is refused (after
+// printing why); some answer -1 when the setting they look at could not be
+// read. Radio indexes: 0 is wlan0, the only radio.
 
 int check_radio(int radio);    // 1 on; 0 off; -1 unknown
-int check_mode(int radio);     // 1 legacy mode (refused); 0 an 11n mode; -1 unknown
+int check_mode(int radio);     // 1 an 11n mode; 0 a legacy mode; -1 unknown
 int check_apmode(int radio);   // 1 when the stored operation mode is ap or client; silent
 // 1 when the profile ("vap0".."vap7", "sta0") has no encryption; 0 when it
 // has; -1 when the setting could not be read (a read error is printed).

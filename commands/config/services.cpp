@@ -27,12 +27,12 @@ namespace commands {
 int server_status(std::string_view key)
 {
     auto v = read_one(key);
-    return v && *v == "0" ? 1 : 0;
+    return v && *v == "0" ? 0 : 1;
 }
 
 bool service_on(const ServiceGate& gate)
 {
-    if (gate.key.empty() || server_status(gate.key) == 0)
+    if (gate.key.empty() || server_status(gate.key) == 1)
         return true;
     say(gate.refusal);
     return false;

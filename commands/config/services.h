@@ -13,8 +13,8 @@
 
 namespace commands {
 
-// 1 when the on/off setting `key` holds "0" (the service is off), else 0;
-// a failed read is printed in the standard form and answers 0.
+// 0 when the on/off setting `key` holds "0" (the service is off), else 1;
+// a failed read is printed in the standard form and answers 1.
 int server_status(std::string_view key);
 
 // 0 for a dotted address of four fields of 0 to 255; else 1 after printing
