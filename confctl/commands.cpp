@@ -32,11 +32,11 @@ constexpr Word kModes[] = {{"11b", "0"}, {"11bg", "1"}, {"11ng", "2"}};
 constexpr Word kApModes[] = {{"ap", "0"},   {"p2p", "1"},     {"p2p-ap", "2"},
                              {"p2mp", "4"}, {"p2mp-ap", "3"}, {"client", "5"}};
 constexpr Word kWidths[] = {{"20", "0"}, {"40", "1"}, {"dynamic", "2"}};
-constexpr Word kRates[] = {{"best", "0"},   {"1Mbps", "2"},   {"2Mbps", "4"},   {"5.5Mbps", "11"}, {"6Mbps", "12"},
-                           {"9Mbps", "18"}, {"11Mbps", "22"}, {"12Mbps", "24"}, {"18Mbps", "36"},  {"24Mbps", "48"},
+constexpr Word kRates[] = {{"best", "0"},    {"1Mbps", "2"},   {"2Mbps", "4"},   {"5.5Mbps", "11"}, {"6Mbps", "12"},
+                           {"9Mbps", "18"},  {"11Mbps", "22"}, {"12Mbps", "24"}, {"18Mbps", "36"},  {"24Mbps", "48"},
                            {"36Mbps", "72"}, {"48Mbps", "96"}, {"54Mbps", "108"}};
-constexpr Word kMcs[] = {{"auto", "99"}, {"0", "0"},   {"1", "1"},   {"2", "2"},   {"3", "3"},   {"4", "4"},
-                         {"5", "5"},     {"6", "6"},   {"7", "7"},   {"8", "8"},   {"9", "9"},   {"10", "10"},
+constexpr Word kMcs[] = {{"auto", "99"}, {"0", "0"},   {"1", "1"},   {"2", "2"},   {"3", "3"},  {"4", "4"},
+                         {"5", "5"},     {"6", "6"},   {"7", "7"},   {"8", "8"},   {"9", "9"},  {"10", "10"},
                          {"11", "11"},   {"12", "12"}, {"13", "13"}, {"14", "14"}, {"15", "15"}};
 constexpr Word kPreambles[] = {{"auto", "0"}, {"long", "1"}};
 constexpr Word kPowers[] = {{"full", "0"}, {"half", "1"}, {"quarter", "2"}, {"eighth", "3"}, {"minimum", "4"}};
@@ -45,9 +45,9 @@ constexpr Word kRogue[] = {{"mild", "10"}, {"moderate", "5"}, {"aggressive", "1"
 constexpr Word kIsolation[] = {{"disable", "0"}, {"unicast", "1"}, {"multicast", "2"}, {"enable", "3"}};
 constexpr Word kAcl[] = {{"disable", "0"}, {"local", "1"}, {"remote", "2"}};
 constexpr Word kAntennas[] = {{"internal", "0"}, {"external", "1"}};
-constexpr Word kAuth[] = {{"open", "0"},  {"shared", "1"},    {"802dot1x", "2"}, {"wpa", "4"},
-                          {"wpa2", "8"},  {"wpaORwpa2", "12"}, {"wpapsk", "16"},  {"wpa2psk", "32"},
-                          {"wpapskORwpa2psk", "48"}};
+constexpr Word kAuth[] = {{"open", "0"},    {"shared", "1"},   {"802dot1x", "2"},
+                          {"wpa", "4"},     {"wpa2", "8"},     {"wpaORwpa2", "12"},
+                          {"wpapsk", "16"}, {"wpa2psk", "32"}, {"wpapskORwpa2psk", "48"}};
 constexpr Word kEncryptions[] = {{"none", "0"}, {"wep", "1"}, {"tkip", "2"}, {"aes", "4"}, {"tkipORaes", "6"}};
 constexpr Word kBridgeAuth[] = {{"open", "0"}, {"wpapsk", "2"}, {"wpa2psk", "4"}};
 constexpr Word kKeyTypes[] = {{"64", "64"}, {"128", "128"}, {"152", "152"}};
@@ -67,15 +67,22 @@ enum class Kind {
     mac,       // stored with "-", typed with ":"
 };
 
+// A setting a command needs at a value while it runs (a switch on, an 11n
+// mode), and the command that sets it.
+struct Need {
+    std::string_view key = {}, command = {};
+    std::string_view code = "1";
+    std::span<const Word> words = kOnOff;
+    std::string_view also = {};  // another value that serves as well
+};
+
 struct Row {
     std::string_view key;      // "{i}": profile, bridge or category index
     std::string_view command;  // "{n}": the index as the operator counts
     Kind kind;
     std::span<const Word> words = {};
     std::array<std::string_view, 4> keys = {};  // every key of a multi-value command
-    // A switch the command needs on ("" for none), and the command that
-    // turns it on or off.
-    std::string_view needs = {}, needs_command = {};
+    Need needs = {};
     // A secret the command works from (the WEP key type from the pass
     // phrase): without it the line cannot run.
     std::string_view from_secret = {};
@@ -85,13 +92,17 @@ struct Row {
 // switch its gated rows need on while they run.
 struct Section {
     std::string_view title;
-    int count;                // 1, or the number of profiles
-    std::string_view gate;    // key that must be "1" for the other rows; "" for none
+    int count;              // 1, or the number of profiles
+    std::string_view gate;  // key that must be "1" for the other rows; "" for none
     std::string_view gate_command;
     std::vector<Row> rows;
+    std::string_view note = {};  // a second comment line under the title
 };
 
 constexpr std::string_view kWlan = "system:wlanSettings:wlanSettingTable:wlan0:";
+// The settings of the 11n modes are taken only in one of them.
+constexpr Need kEleven{"system:wlanSettings:wlanSettingTable:wlan0:operateMode", "config interface wlan 2.4GHz mode",
+                       "2", kModes, "4"};
 #define WLAN(k) "system:wlanSettings:wlanSettingTable:wlan0:" k
 #define VAP(k) "system:vapSettings:vapSettingTable:wlan0:vap{i}:" k
 #define STA(k) "system:staSettings:staSettingTable:wlan0:sta0:" k
@@ -103,181 +114,366 @@ constexpr std::string_view kListsHere = "lists";
 const std::vector<Section>& sections()
 {
     static const std::vector<Section> kSections = {
-        {"system", 1, {}, {}, {
-            {"system:basicSettings:apName", "config apname", Kind::number},
-            {"system:basicSettings:sysCountryRegion", "config country", Kind::country},
-            {"system:basicSettings:spanTreeStatus", "config spanning-tree", Kind::words, kOnOff},
-            {"system:httpRedirectSettings:httpRedirectURL", "config http-redirect-url", Kind::number, {}, {},
-             "system:httpRedirectSettings:httpRedirectStatus", "config http-redirect"},
-            {"system:httpRedirectSettings:httpRedirectStatus", "config http-redirect", Kind::words, kOnOff},
-            {"system:basicSettings:adminPasswd", "password", Kind::secret},
-        }},
-        {"config ip", 1, {}, {}, {
-            {"system:basicSettings:ipAddr", "config ip address", Kind::numbers, {},
-             {"system:basicSettings:ipAddr", "system:basicSettings:netmaskAddr"}},
-            {"system:basicSettings:gatewayAddr", "config ip default-gateway", Kind::number},
-            {"system:basicSettings:priDnsAddr", "config ip dns-server", Kind::numbers, {},
-             {"system:basicSettings:priDnsAddr", "system:basicSettings:sndDnsAddr"}},
-            {"system:basicSettings:dhcpClientStatus", "config ip dhcp-client", Kind::words, kOnOff},
-            {"system:basicSettings:networkIntegralityCheck", "config ip network-integrity-check", Kind::words, kOnOff},
-            {"system:basicSettings:igmpSnooping", "config ip snooping igmp-snooping", Kind::words, kOnOff},
-        }},
-        {"config vlan", 1, {}, {}, {
-            {"system:basicSettings:managementVlanID", "config vlan management-vlan", Kind::number},
-            {"system:basicSettings:untaggedVlanID", "config vlan untagged-vlan", Kind::number},
-            {"system:basicSettings:untaggedVlanStatus", "config vlan untagged-vlan-status", Kind::words, kOnOff},
-        }},
-        {"config dhcp", 1, {}, {}, {
-            {"system:dhcpsSettings:dhcpsIpStart", "config dhcp ip-address", Kind::numbers, {},
-             {"system:dhcpsSettings:dhcpsIpStart", "system:dhcpsSettings:dhcpsIpEnd"}},
-            {"system:dhcpsSettings:dhcpsNetMask", "config dhcp subnet-mask", Kind::number},
-            {"system:dhcpsSettings:dhcpsGateway", "config dhcp gateway", Kind::number},
-            {"system:dhcpsSettings:dhcpsPriDns", "config dhcp dns-server", Kind::numbers, {},
-             {"system:dhcpsSettings:dhcpsPriDns", "system:dhcpsSettings:dhcpsSndDns"}},
-            {"system:dhcpsSettings:dhcpsPriWins", "config dhcp wins-server", Kind::numbers, {},
-             {"system:dhcpsSettings:dhcpsPriWins", "system:dhcpsSettings:dhcpsSndWins"}},
-            {"system:dhcpsSettings:dhcpsLeaseTime", "config dhcp lease-time", Kind::lease},
-            {"system:dhcpsSettings:dhcpsVlanId", "config dhcp vlan-id", Kind::number},
-            // Last: the server starts only on a pool that fits the address.
-            {"system:dhcpsSettings:dhcpServerStatus", "config dhcp status", Kind::words, kOnOff},
-        }},
-        {"config log", 1, "system:logSettings:syslogStatus", "config log syslog-status", {
-            {"system:logSettings:syslogSrvIp", "config log syslog-server-ip", Kind::number},
-            {"system:logSettings:syslogSrvPort", "config log syslog-server-port", Kind::number},
-        }},
-        {"config time", 1, "system:timeSettings:ntpClientStatus", "config time ntp-client", {
-            {"system:timeSettings:timeZone", "config time time-zone", Kind::timezone},
-            {"system:timeSettings:ntpAddr", "config time ntp-server", Kind::number, {}, {},
-             "system:timeSettings:customNtpServer", "config time custom-ntp-server"},
-            {"system:timeSettings:customNtpServer", "config time custom-ntp-server", Kind::words, kOnOff},
-            {"system:timeSettings:daylightSaving", "config time daylightsaving", Kind::words, kOnOff},
-        }},
-        {"config remote", 1, {}, {}, {
-            {"system:remoteSettings:sshStatus", "config remote ssh", Kind::words, kOnOff},
-            {"system:remoteSettings:telnetStatus", "config remote telnet", Kind::words, kOnOff},
-        }},
-        {"config snmp", 1, "system:remoteSettings:snmpStatus", "config snmp snmp-status", {
-            {"system:remoteSettings:trapServerIP", "config snmp trap-server", Kind::number},
-            {"system:remoteSettings:trapPort", "config snmp trap-port", Kind::number},
-            {"system:remoteSettings:trapServerCommunity", "config snmp trap-community", Kind::masked},
-            {"system:remoteSettings:readOnlyCommunity", "config snmp read-community", Kind::masked},
-            {"system:remoteSettings:readWriteCommunity", "config snmp write-community", Kind::masked},
-        }},
-        {"config radius", 1, {}, {}, {
-            {"system:info802dot1x:authinfo:priRadIpAddr", "config radius authentication-server-primary", Kind::number},
-            {"system:info802dot1x:authinfo:priRadPort", "config radius authentication-server-primary-port", Kind::number},
-            {"system:info802dot1x:authinfo:priRadSharedSecret", "config radius authentication-server-primary-sharedsecret", Kind::secret},
-            {"system:info802dot1x:authinfo:sndRadIpAddr", "config radius authentication-server-secondary", Kind::number},
-            {"system:info802dot1x:authinfo:sndRadPort", "config radius authentication-server-secondary-port", Kind::number},
-            {"system:info802dot1x:authinfo:sndRadSharedSecret", "config radius authentication-server-secondary-sharedsecret", Kind::secret},
-            {"system:info802dot1x:accntinfo:priAcntIpAddr", "config radius accounting-server-primary", Kind::number},
-            {"system:info802dot1x:accntinfo:priAcntPort", "config radius accounting-server-primary-port", Kind::number},
-            {"system:info802dot1x:accntinfo:priAcntSharedSecret", "config radius accounting-server-primary-sharedsecret", Kind::secret},
-            {"system:info802dot1x:accntinfo:sndAcntIpAddr", "config radius accounting-server-secondary", Kind::number},
-            {"system:info802dot1x:accntinfo:sndAcntPort", "config radius accounting-server-secondary-port", Kind::number},
-            {"system:info802dot1x:accntinfo:sndAcntSharedSecret", "config radius accounting-server-secondary-sharedsecret", Kind::secret},
-            {"system:info802dot1x:authSetting:reauthTime", "config radius reauthentication-time", Kind::number},
-            {"system:info802dot1x:authSetting:wpaGroupKeyUpdateCondition", "config radius update-global-key", Kind::words, kOnOff},
-            {"system:info802dot1x:authSetting:wpaGroupKeyUpdateIntervalSecond", "config radius update-global-key-interval", Kind::number},
-        }},
-        {"config interface wlan 2.4GHz", 1, WLAN("radioStatus"), IF "radio", {
-            // The 11n-only settings come before the wireless mode, while the
-            // mode is still one that takes them.
-            {WLAN("guardInterval"), IF "guardinterval", Kind::words, kGuards},
-            {WLAN("rifsTransmission"), IF "rifs-transmission", Kind::words, kOnOff},
-            {WLAN("ampdu"), IF "ampdu", Kind::words, kOnOff},
-            {WLAN("ampduAggrLength"), IF "aggregation-length", Kind::number},
-            {WLAN("channelWidth"), IF "channelwidth", Kind::words, kWidths},
-            {WLAN("mcsRate"), IF "mcsrate", Kind::words, kMcs},
-            {WLAN("operateMode"), IF "mode", Kind::words, kModes},
-            {WLAN("channel"), IF "channel", Kind::number},
-            {WLAN("dataRate"), IF "rate", Kind::words, kRates},
-            {WLAN("beaconInterval"), IF "beacon-interval", Kind::number},
-            {WLAN("11dSupport"), IF "11dSupport", Kind::words, kOnOff},
-            {WLAN("rtsThreshold"), IF "rts-threshold", Kind::number},
-            {WLAN("fragLength"), IF "fragmentation-length", Kind::number},
-            {WLAN("dtimInterval"), IF "dtim-interval", Kind::number},
-            {WLAN("preambleType"), IF "preamble", Kind::words, kPreambles},
-            {WLAN("txPower"), IF "power", Kind::words, kPowers},
-            {WLAN("clientSeparation"), IF "client-isolation", Kind::words, kIsolation},
-            {WLAN("maxWirelessClients"), IF "max-wireless-clients", Kind::number},
-            {WLAN("antenna"), IF "antenna", Kind::words, kAntennas},
-            {WLAN("rogueApDetection"), IF "rogue-ap-detection", Kind::words, kOnOff},
-            {WLAN("rogueApDetectionPolicy"), IF "rogue-ap-detection-policy", Kind::words, kRogue, {},
-             WLAN("rogueApDetection"), IF "rogue-ap-detection"},
-        }},
+        {"system",
+         1,
+         {},
+         {},
+         {
+             {"system:basicSettings:apName", "config apname", Kind::number},
+             {"system:basicSettings:sysCountryRegion", "config country", Kind::country},
+             {"system:basicSettings:spanTreeStatus", "config spanning-tree", Kind::words, kOnOff},
+             {"system:httpRedirectSettings:httpRedirectURL",
+              "config http-redirect-url",
+              Kind::number,
+              {},
+              {},
+              {"system:httpRedirectSettings:httpRedirectStatus", "config http-redirect"}},
+             {"system:httpRedirectSettings:httpRedirectStatus", "config http-redirect", Kind::words, kOnOff},
+             {"system:basicSettings:adminPasswd", "password", Kind::secret},
+         }},
+        {"config ip",
+         1,
+         {},
+         {},
+         {
+             {"system:basicSettings:ipAddr",
+              "config ip address",
+              Kind::numbers,
+              {},
+              {"system:basicSettings:ipAddr", "system:basicSettings:netmaskAddr"}},
+             {"system:basicSettings:gatewayAddr", "config ip default-gateway", Kind::number},
+             {"system:basicSettings:priDnsAddr",
+              "config ip dns-server",
+              Kind::numbers,
+              {},
+              {"system:basicSettings:priDnsAddr", "system:basicSettings:sndDnsAddr"}},
+             {"system:basicSettings:dhcpClientStatus", "config ip dhcp-client", Kind::words, kOnOff},
+             {"system:basicSettings:networkIntegralityCheck", "config ip network-integrity-check", Kind::words, kOnOff},
+             {"system:basicSettings:igmpSnooping", "config ip snooping igmp-snooping", Kind::words, kOnOff},
+         }},
+        {"config vlan",
+         1,
+         {},
+         {},
+         {
+             {"system:basicSettings:managementVlanID", "config vlan management-vlan", Kind::number},
+             {"system:basicSettings:untaggedVlanID", "config vlan untagged-vlan", Kind::number},
+             {"system:basicSettings:untaggedVlanStatus", "config vlan untagged-vlan-status", Kind::words, kOnOff},
+         }},
+        {"config dhcp",
+         1,
+         {},
+         {},
+         {
+             {"system:dhcpsSettings:dhcpsIpStart",
+              "config dhcp ip-address",
+              Kind::numbers,
+              {},
+              {"system:dhcpsSettings:dhcpsIpStart", "system:dhcpsSettings:dhcpsIpEnd"}},
+             {"system:dhcpsSettings:dhcpsNetMask", "config dhcp subnet-mask", Kind::number},
+             {"system:dhcpsSettings:dhcpsGateway", "config dhcp gateway", Kind::number},
+             {"system:dhcpsSettings:dhcpsPriDns",
+              "config dhcp dns-server",
+              Kind::numbers,
+              {},
+              {"system:dhcpsSettings:dhcpsPriDns", "system:dhcpsSettings:dhcpsSndDns"}},
+             {"system:dhcpsSettings:dhcpsPriWins",
+              "config dhcp wins-server",
+              Kind::numbers,
+              {},
+              {"system:dhcpsSettings:dhcpsPriWins", "system:dhcpsSettings:dhcpsSndWins"}},
+             {"system:dhcpsSettings:dhcpsLeaseTime", "config dhcp lease-time", Kind::lease},
+             {"system:dhcpsSettings:dhcpsVlanId", "config dhcp vlan-id", Kind::number},
+             // Last: the server starts only on a pool that fits the address.
+             {"system:dhcpsSettings:dhcpServerStatus", "config dhcp status", Kind::words, kOnOff},
+         }},
+        {"config log",
+         1,
+         "system:logSettings:syslogStatus",
+         "config log syslog-status",
+         {
+             {"system:logSettings:syslogSrvIp", "config log syslog-server-ip", Kind::number},
+             {"system:logSettings:syslogSrvPort", "config log syslog-server-port", Kind::number},
+         }},
+        {"config time",
+         1,
+         "system:timeSettings:ntpClientStatus",
+         "config time ntp-client",
+         {
+             {"system:timeSettings:timeZone", "config time time-zone", Kind::timezone},
+             {"system:timeSettings:ntpAddr",
+              "config time ntp-server",
+              Kind::number,
+              {},
+              {},
+              {"system:timeSettings:customNtpServer", "config time custom-ntp-server"}},
+             {"system:timeSettings:customNtpServer", "config time custom-ntp-server", Kind::words, kOnOff},
+             {"system:timeSettings:daylightSaving", "config time daylightsaving", Kind::words, kOnOff},
+         }},
+        {"config remote",
+         1,
+         {},
+         {},
+         {
+             {"system:remoteSettings:sshStatus", "config remote ssh", Kind::words, kOnOff},
+             {"system:remoteSettings:telnetStatus", "config remote telnet", Kind::words, kOnOff},
+         }},
+        {"config snmp",
+         1,
+         "system:remoteSettings:snmpStatus",
+         "config snmp snmp-status",
+         {
+             {"system:remoteSettings:trapServerIP", "config snmp trap-server", Kind::number},
+             {"system:remoteSettings:trapPort", "config snmp trap-port", Kind::number},
+             {"system:remoteSettings:trapServerCommunity", "config snmp trap-community", Kind::masked},
+             {"system:remoteSettings:readOnlyCommunity", "config snmp read-community", Kind::masked},
+             {"system:remoteSettings:readWriteCommunity", "config snmp write-community", Kind::masked},
+         }},
+        {"config radius",
+         1,
+         {},
+         {},
+         {
+             {"system:info802dot1x:authinfo:priRadIpAddr", "config radius authentication-server-primary", Kind::number},
+             {"system:info802dot1x:authinfo:priRadPort", "config radius authentication-server-primary-port",
+              Kind::number},
+             {"system:info802dot1x:authinfo:priRadSharedSecret",
+              "config radius authentication-server-primary-sharedsecret", Kind::secret},
+             {"system:info802dot1x:authinfo:sndRadIpAddr", "config radius authentication-server-secondary",
+              Kind::number},
+             {"system:info802dot1x:authinfo:sndRadPort", "config radius authentication-server-secondary-port",
+              Kind::number},
+             {"system:info802dot1x:authinfo:sndRadSharedSecret",
+              "config radius authentication-server-secondary-sharedsecret", Kind::secret},
+             {"system:info802dot1x:accntinfo:priAcntIpAddr", "config radius accounting-server-primary", Kind::number},
+             {"system:info802dot1x:accntinfo:priAcntPort", "config radius accounting-server-primary-port",
+              Kind::number},
+             {"system:info802dot1x:accntinfo:priAcntSharedSecret",
+              "config radius accounting-server-primary-sharedsecret", Kind::secret},
+             {"system:info802dot1x:accntinfo:sndAcntIpAddr", "config radius accounting-server-secondary", Kind::number},
+             {"system:info802dot1x:accntinfo:sndAcntPort", "config radius accounting-server-secondary-port",
+              Kind::number},
+             {"system:info802dot1x:accntinfo:sndAcntSharedSecret",
+              "config radius accounting-server-secondary-sharedsecret", Kind::secret},
+             {"system:info802dot1x:authSetting:reauthTime", "config radius reauthentication-time", Kind::number},
+             {"system:info802dot1x:authSetting:wpaGroupKeyUpdateCondition", "config radius update-global-key",
+              Kind::words, kOnOff},
+             {"system:info802dot1x:authSetting:wpaGroupKeyUpdateIntervalSecond",
+              "config radius update-global-key-interval", Kind::number},
+         }},
+        {"config interface wlan 2.4GHz",
+         1,
+         WLAN("radioStatus"),
+         IF "radio",
+         {
+             // The 11n-only settings come before the wireless mode, while the
+             // mode is still one that takes them.
+             {WLAN("guardInterval"), IF "guardinterval", Kind::words, kGuards, {}, kEleven},
+             {WLAN("rifsTransmission"), IF "rifs-transmission", Kind::words, kOnOff, {}, kEleven},
+             {WLAN("ampdu"), IF "ampdu", Kind::words, kOnOff, {}, kEleven},
+             {WLAN("ampduAggrLength"), IF "aggregation-length", Kind::number},
+             {WLAN("channelWidth"), IF "channelwidth", Kind::words, kWidths, {}, kEleven},
+             {WLAN("mcsRate"), IF "mcsrate", Kind::words, kMcs},
+             {WLAN("operateMode"), IF "mode", Kind::words, kModes},
+             {WLAN("channel"), IF "channel", Kind::number},
+             {WLAN("dataRate"), IF "rate", Kind::words, kRates},
+             {WLAN("beaconInterval"), IF "beacon-interval", Kind::number},
+             {WLAN("11dSupport"), IF "11dSupport", Kind::words, kOnOff},
+             {WLAN("rtsThreshold"), IF "rts-threshold", Kind::number},
+             {WLAN("fragLength"), IF "fragmentation-length", Kind::number},
+             {WLAN("dtimInterval"), IF "dtim-interval", Kind::number},
+             {WLAN("preambleType"), IF "preamble", Kind::words, kPreambles},
+             {WLAN("txPower"), IF "power", Kind::words, kPowers},
+             {WLAN("clientSeparation"), IF "client-isolation", Kind::words, kIsolation},
+             {WLAN("maxWirelessClients"), IF "max-wireless-clients", Kind::number},
+             {WLAN("antenna"), IF "antenna", Kind::words, kAntennas},
+             {WLAN("rogueApDetection"), IF "rogue-ap-detection", Kind::words, kOnOff},
+             {WLAN("rogueApDetectionPolicy"),
+              IF "rogue-ap-detection-policy",
+              Kind::words,
+              kRogue,
+              {},
+              {WLAN("rogueApDetection"), IF "rogue-ap-detection"}},
+         }},
         // The local MAC list is filled while the list is not remote; the
         // database choice comes after it, before the profiles' dynamic VLANs
         // that may need it remote.
         {kListsHere, 0, {}, {}, {}},
-        {"config interface wlan 2.4GHz macacl-database", 1, WLAN("radioStatus"), IF "radio", {
-            {WLAN("accessControlMode"), IF "macacl-database", Kind::words, kAcl},
-        }},
-        {"config interface wlan 2.4GHz wmm", 1, WLAN("radioStatus"), IF "radio", {
-            {WLAN("wmmSupport"), IF "wmm support", Kind::words, kOnOff},
-            {WLAN("uapsdStatus"), IF "wmm powersave", Kind::words, kOnOff, {}, {}, WLAN("wmmSupport"), IF "wmm support"},
-            {"system:wmmSettings:wmmApEdcaSettingTable:wlan0:1:wmmApEdcaAifs", IF "wmm ap-data0-best-effort", Kind::numbers, {}, {"system:wmmSettings:wmmApEdcaSettingTable:wlan0:1:wmmApEdcaAifs", "system:wmmSettings:wmmApEdcaSettingTable:wlan0:1:wmmApEdcaCwMin", "system:wmmSettings:wmmApEdcaSettingTable:wlan0:1:wmmApEdcaCwMax", "system:wmmSettings:wmmApEdcaSettingTable:wlan0:1:wmmApEdcaMaxBurst"}, WLAN("wmmSupport"), IF "wmm support"},
-            {"system:wmmSettings:wmmApEdcaSettingTable:wlan0:2:wmmApEdcaAifs", IF "wmm ap-data1-background", Kind::numbers, {}, {"system:wmmSettings:wmmApEdcaSettingTable:wlan0:2:wmmApEdcaAifs", "system:wmmSettings:wmmApEdcaSettingTable:wlan0:2:wmmApEdcaCwMin", "system:wmmSettings:wmmApEdcaSettingTable:wlan0:2:wmmApEdcaCwMax", "system:wmmSettings:wmmApEdcaSettingTable:wlan0:2:wmmApEdcaMaxBurst"}, WLAN("wmmSupport"), IF "wmm support"},
-            {"system:wmmSettings:wmmApEdcaSettingTable:wlan0:3:wmmApEdcaAifs", IF "wmm ap-data2-video", Kind::numbers, {}, {"system:wmmSettings:wmmApEdcaSettingTable:wlan0:3:wmmApEdcaAifs", "system:wmmSettings:wmmApEdcaSettingTable:wlan0:3:wmmApEdcaCwMin", "system:wmmSettings:wmmApEdcaSettingTable:wlan0:3:wmmApEdcaCwMax", "system:wmmSettings:wmmApEdcaSettingTable:wlan0:3:wmmApEdcaMaxBurst"}, WLAN("wmmSupport"), IF "wmm support"},
-            {"system:wmmSettings:wmmApEdcaSettingTable:wlan0:4:wmmApEdcaAifs", IF "wmm ap-data3-voice", Kind::numbers, {}, {"system:wmmSettings:wmmApEdcaSettingTable:wlan0:4:wmmApEdcaAifs", "system:wmmSettings:wmmApEdcaSettingTable:wlan0:4:wmmApEdcaCwMin", "system:wmmSettings:wmmApEdcaSettingTable:wlan0:4:wmmApEdcaCwMax", "system:wmmSettings:wmmApEdcaSettingTable:wlan0:4:wmmApEdcaMaxBurst"}, WLAN("wmmSupport"), IF "wmm support"},
-            {"system:wmmSettings:wmmStaEdcaSettingTable:wlan0:1:wmmStaEdcaAifs", IF "wmm station-data0-best-effort", Kind::numbers, {}, {"system:wmmSettings:wmmStaEdcaSettingTable:wlan0:1:wmmStaEdcaAifs", "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:1:wmmStaEdcaCwMin", "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:1:wmmStaEdcaCwMax", "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:1:wmmStaEdcaTxopLimit"}, WLAN("wmmSupport"), IF "wmm support"},
-            {"system:wmmSettings:wmmStaEdcaSettingTable:wlan0:2:wmmStaEdcaAifs", IF "wmm station-data1-background", Kind::numbers, {}, {"system:wmmSettings:wmmStaEdcaSettingTable:wlan0:2:wmmStaEdcaAifs", "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:2:wmmStaEdcaCwMin", "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:2:wmmStaEdcaCwMax", "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:2:wmmStaEdcaTxopLimit"}, WLAN("wmmSupport"), IF "wmm support"},
-            {"system:wmmSettings:wmmStaEdcaSettingTable:wlan0:3:wmmStaEdcaAifs", IF "wmm station-data2-video", Kind::numbers, {}, {"system:wmmSettings:wmmStaEdcaSettingTable:wlan0:3:wmmStaEdcaAifs", "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:3:wmmStaEdcaCwMin", "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:3:wmmStaEdcaCwMax", "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:3:wmmStaEdcaTxopLimit"}, WLAN("wmmSupport"), IF "wmm support"},
-            {"system:wmmSettings:wmmStaEdcaSettingTable:wlan0:4:wmmStaEdcaAifs", IF "wmm station-data3-voice", Kind::numbers, {}, {"system:wmmSettings:wmmStaEdcaSettingTable:wlan0:4:wmmStaEdcaAifs", "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:4:wmmStaEdcaCwMin", "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:4:wmmStaEdcaCwMax", "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:4:wmmStaEdcaTxopLimit"}, WLAN("wmmSupport"), IF "wmm support"},
-        }},
-        {"config interface wlan 2.4GHz security-profile {n}", 8, VAP("vapProfileStatus"), IF "security-profile {n} status", {
-            {VAP("vapProfileName"), IF "security-profile {n} name", Kind::text},
-            {VAP("ssid"), IF "security-profile {n} ssid", Kind::text},
-            {VAP("hideNetworkName"), IF "security-profile {n} hide-network-name", Kind::words, kOnOff},
-            {VAP("vlanID"), IF "security-profile {n} vlan-id", Kind::number},
-            {VAP("authenticationType"), IF "security-profile {n} authentication", Kind::words, kAuth},
-            {VAP("encryption"), IF "security-profile {n} encryption", Kind::words, kEncryptions},
-            {VAP("vlanType"), IF "security-profile {n} dynamic-vlan", Kind::words, kVlanTypes},
-            {VAP("vlanAccessControl"), IF "security-profile {n} vlan-access-control", Kind::words, kOnOff},
-            {VAP("vlanAccessControlPolicy"), IF "security-profile {n} vlan-access-control-policy", Kind::words, kOnOff},
-            {VAP("clientSeparation"), IF "security-profile {n} security-separation", Kind::words, kIsolation},
-            {VAP("wepKeyNo"), IF "security-profile {n} keyno", Kind::words, kKeyNo},
-            {VAP("presharedKey"), IF "security-profile {n} presharedkey", Kind::secret},
-            {VAP("wepPassPhrase"), IF "security-profile {n} wep-pass-phrase", Kind::secret},
-            {VAP("wepKey1"), IF "security-profile {n} key1", Kind::secret},
-            {VAP("wepKey2"), IF "security-profile {n} key2", Kind::secret},
-            {VAP("wepKey3"), IF "security-profile {n} key3", Kind::secret},
-            {VAP("wepKey4"), IF "security-profile {n} key4", Kind::secret},
-            {VAP("wepKeyType"), IF "security-profile {n} wepkeytype", Kind::words, kKeyTypes, {}, {}, {}, VAP("wepPassPhrase")},
-        }},
-        {"config interface wlan 2.4GHz station-profile 1", 1, {}, {}, {
-            {STA("ssid"), IF "station-profile 1 ssid", Kind::text},
-            {STA("authenticationType"), IF "station-profile 1 authentication", Kind::words, kAuth},
-            {STA("encryption"), IF "station-profile 1 encryption", Kind::words, kEncryptions},
-            {STA("wepKeyNo"), IF "station-profile 1 keyno", Kind::words, kKeyNo},
-            {STA("macClone"), IF "station-profile 1 macclone", Kind::words, kOnOff},
-            {STA("macCloneAddr"), IF "station-profile 1 maccloneaddress", Kind::mac},
-            {STA("presharedKey"), IF "station-profile 1 presharedkey", Kind::secret},
-            {STA("wepPassPhrase"), IF "station-profile 1 wep-pass-phrase", Kind::secret},
-            {STA("wepKey1"), IF "station-profile 1 key1", Kind::secret},
-            {STA("wepKey2"), IF "station-profile 1 key2", Kind::secret},
-            {STA("wepKey3"), IF "station-profile 1 key3", Kind::secret},
-            {STA("wepKey4"), IF "station-profile 1 key4", Kind::secret},
-            {STA("wepKeyType"), IF "station-profile 1 wepkeytype", Kind::words, kKeyTypes, {}, {}, {}, STA("wepPassPhrase")},
-        }},
+        {"config interface wlan 2.4GHz macacl-database",
+         1,
+         WLAN("radioStatus"),
+         IF "radio",
+         {
+             {WLAN("accessControlMode"), IF "macacl-database", Kind::words, kAcl},
+         }},
+        {"config interface wlan 2.4GHz wmm",
+         1,
+         WLAN("radioStatus"),
+         IF "radio",
+         {
+             {WLAN("wmmSupport"), IF "wmm support", Kind::words, kOnOff},
+             {WLAN("uapsdStatus"), IF "wmm powersave", Kind::words, kOnOff, {}, {WLAN("wmmSupport"), IF "wmm support"}},
+             {"system:wmmSettings:wmmApEdcaSettingTable:wlan0:1:wmmApEdcaAifs",
+              IF "wmm ap-data0-best-effort",
+              Kind::numbers,
+              {},
+              {"system:wmmSettings:wmmApEdcaSettingTable:wlan0:1:wmmApEdcaAifs",
+               "system:wmmSettings:wmmApEdcaSettingTable:wlan0:1:wmmApEdcaCwMin",
+               "system:wmmSettings:wmmApEdcaSettingTable:wlan0:1:wmmApEdcaCwMax",
+               "system:wmmSettings:wmmApEdcaSettingTable:wlan0:1:wmmApEdcaMaxBurst"},
+              {WLAN("wmmSupport"), IF "wmm support"}},
+             {"system:wmmSettings:wmmApEdcaSettingTable:wlan0:2:wmmApEdcaAifs",
+              IF "wmm ap-data1-background",
+              Kind::numbers,
+              {},
+              {"system:wmmSettings:wmmApEdcaSettingTable:wlan0:2:wmmApEdcaAifs",
+               "system:wmmSettings:wmmApEdcaSettingTable:wlan0:2:wmmApEdcaCwMin",
+               "system:wmmSettings:wmmApEdcaSettingTable:wlan0:2:wmmApEdcaCwMax",
+               "system:wmmSettings:wmmApEdcaSettingTable:wlan0:2:wmmApEdcaMaxBurst"},
+              {WLAN("wmmSupport"), IF "wmm support"}},
+             {"system:wmmSettings:wmmApEdcaSettingTable:wlan0:3:wmmApEdcaAifs",
+              IF "wmm ap-data2-video",
+              Kind::numbers,
+              {},
+              {"system:wmmSettings:wmmApEdcaSettingTable:wlan0:3:wmmApEdcaAifs",
+               "system:wmmSettings:wmmApEdcaSettingTable:wlan0:3:wmmApEdcaCwMin",
+               "system:wmmSettings:wmmApEdcaSettingTable:wlan0:3:wmmApEdcaCwMax",
+               "system:wmmSettings:wmmApEdcaSettingTable:wlan0:3:wmmApEdcaMaxBurst"},
+              {WLAN("wmmSupport"), IF "wmm support"}},
+             {"system:wmmSettings:wmmApEdcaSettingTable:wlan0:4:wmmApEdcaAifs",
+              IF "wmm ap-data3-voice",
+              Kind::numbers,
+              {},
+              {"system:wmmSettings:wmmApEdcaSettingTable:wlan0:4:wmmApEdcaAifs",
+               "system:wmmSettings:wmmApEdcaSettingTable:wlan0:4:wmmApEdcaCwMin",
+               "system:wmmSettings:wmmApEdcaSettingTable:wlan0:4:wmmApEdcaCwMax",
+               "system:wmmSettings:wmmApEdcaSettingTable:wlan0:4:wmmApEdcaMaxBurst"},
+              {WLAN("wmmSupport"), IF "wmm support"}},
+             {"system:wmmSettings:wmmStaEdcaSettingTable:wlan0:1:wmmStaEdcaAifs",
+              IF "wmm station-data0-best-effort",
+              Kind::numbers,
+              {},
+              {"system:wmmSettings:wmmStaEdcaSettingTable:wlan0:1:wmmStaEdcaAifs",
+               "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:1:wmmStaEdcaCwMin",
+               "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:1:wmmStaEdcaCwMax",
+               "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:1:wmmStaEdcaTxopLimit"},
+              {WLAN("wmmSupport"), IF "wmm support"}},
+             {"system:wmmSettings:wmmStaEdcaSettingTable:wlan0:2:wmmStaEdcaAifs",
+              IF "wmm station-data1-background",
+              Kind::numbers,
+              {},
+              {"system:wmmSettings:wmmStaEdcaSettingTable:wlan0:2:wmmStaEdcaAifs",
+               "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:2:wmmStaEdcaCwMin",
+               "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:2:wmmStaEdcaCwMax",
+               "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:2:wmmStaEdcaTxopLimit"},
+              {WLAN("wmmSupport"), IF "wmm support"}},
+             {"system:wmmSettings:wmmStaEdcaSettingTable:wlan0:3:wmmStaEdcaAifs",
+              IF "wmm station-data2-video",
+              Kind::numbers,
+              {},
+              {"system:wmmSettings:wmmStaEdcaSettingTable:wlan0:3:wmmStaEdcaAifs",
+               "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:3:wmmStaEdcaCwMin",
+               "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:3:wmmStaEdcaCwMax",
+               "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:3:wmmStaEdcaTxopLimit"},
+              {WLAN("wmmSupport"), IF "wmm support"}},
+             {"system:wmmSettings:wmmStaEdcaSettingTable:wlan0:4:wmmStaEdcaAifs",
+              IF "wmm station-data3-voice",
+              Kind::numbers,
+              {},
+              {"system:wmmSettings:wmmStaEdcaSettingTable:wlan0:4:wmmStaEdcaAifs",
+               "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:4:wmmStaEdcaCwMin",
+               "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:4:wmmStaEdcaCwMax",
+               "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:4:wmmStaEdcaTxopLimit"},
+              {WLAN("wmmSupport"), IF "wmm support"}},
+         }},
+        {"config interface wlan 2.4GHz security-profile {n}",
+         8,
+         VAP("vapProfileStatus"),
+         IF "security-profile {n} status",
+         {
+             {VAP("vapProfileName"), IF "security-profile {n} name", Kind::text},
+             {VAP("ssid"), IF "security-profile {n} ssid", Kind::text},
+             {VAP("hideNetworkName"), IF "security-profile {n} hide-network-name", Kind::words, kOnOff},
+             {VAP("vlanID"), IF "security-profile {n} vlan-id", Kind::number},
+             {VAP("authenticationType"), IF "security-profile {n} authentication", Kind::words, kAuth},
+             {VAP("encryption"), IF "security-profile {n} encryption", Kind::words, kEncryptions},
+             {VAP("vlanType"), IF "security-profile {n} dynamic-vlan", Kind::words, kVlanTypes},
+             {VAP("vlanAccessControl"), IF "security-profile {n} vlan-access-control", Kind::words, kOnOff},
+             {VAP("vlanAccessControlPolicy"), IF "security-profile {n} vlan-access-control-policy", Kind::words,
+              kOnOff},
+             {VAP("clientSeparation"), IF "security-profile {n} security-separation", Kind::words, kIsolation},
+             {VAP("wepKeyNo"), IF "security-profile {n} keyno", Kind::words, kKeyNo},
+             {VAP("presharedKey"), IF "security-profile {n} presharedkey", Kind::secret},
+             {VAP("wepPassPhrase"), IF "security-profile {n} wep-pass-phrase", Kind::secret},
+             {VAP("wepKey1"), IF "security-profile {n} key1", Kind::secret},
+             {VAP("wepKey2"), IF "security-profile {n} key2", Kind::secret},
+             {VAP("wepKey3"), IF "security-profile {n} key3", Kind::secret},
+             {VAP("wepKey4"), IF "security-profile {n} key4", Kind::secret},
+             {VAP("wepKeyType"),
+              IF "security-profile {n} wepkeytype",
+              Kind::words,
+              kKeyTypes,
+              {},
+              {},
+              VAP("wepPassPhrase")},
+         }},
+        {"config interface wlan 2.4GHz station-profile 1",
+         1,
+         {},
+         {},
+         {
+             {STA("ssid"), IF "station-profile 1 ssid", Kind::text},
+             {STA("authenticationType"), IF "station-profile 1 authentication", Kind::words, kAuth},
+             {STA("encryption"), IF "station-profile 1 encryption", Kind::words, kEncryptions},
+             {STA("wepKeyNo"), IF "station-profile 1 keyno", Kind::words, kKeyNo},
+             {STA("macClone"), IF "station-profile 1 macclone", Kind::words, kOnOff},
+             {STA("macCloneAddr"), IF "station-profile 1 maccloneaddress", Kind::mac},
+             {STA("presharedKey"), IF "station-profile 1 presharedkey", Kind::secret},
+             {STA("wepPassPhrase"), IF "station-profile 1 wep-pass-phrase", Kind::secret},
+             {STA("wepKey1"), IF "station-profile 1 key1", Kind::secret},
+             {STA("wepKey2"), IF "station-profile 1 key2", Kind::secret},
+             {STA("wepKey3"), IF "station-profile 1 key3", Kind::secret},
+             {STA("wepKey4"), IF "station-profile 1 key4", Kind::secret},
+             {STA("wepKeyType"),
+              IF "station-profile 1 wepkeytype",
+              Kind::words,
+              kKeyTypes,
+              {},
+              {},
+              STA("wepPassPhrase")},
+         },
+         "taken only by a shell started in client mode: run the file again once the device is in client mode"},
         // After the channel (the modes other than ap and client need a fixed
         // one) and the security profiles (the bridge modes refuse them), before
         // the bridge profiles (only the bridge modes take them).
-        {"config interface wlan 2.4GHz operation-mode", 1, WLAN("radioStatus"), IF "radio", {
-            {WLAN("apMode"), IF "operation-mode", Kind::words, kApModes},
-        }},
-        {"config interface wlan 2.4GHz wireless-bridge security-profile {n}", 4, WDS("wdsProfileStatus"),
-         IF "wireless-bridge security-profile {n} status", {
-            {WDS("wdsProfileName"), IF "wireless-bridge security-profile {n} name", Kind::text},
-            {WDS("remoteMacAddress"), IF "wireless-bridge security-profile {n} remote-mac", Kind::mac},
-            {WDS("wdsAuthenticationtype"), IF "wireless-bridge security-profile {n} authentication", Kind::words, kBridgeAuth},
-            {WDS("wdsEncryption"), IF "wireless-bridge security-profile {n} encryption", Kind::words, kEncryptions},
-            {WDS("wdsPresharedkey"), IF "wireless-bridge security-profile {n} presharedkey", Kind::secret},
-            {WDS("wdsWepPassPhrase"), IF "wireless-bridge security-profile {n} wep-pass-phrase", Kind::secret},
-            {WDS("wdsWepKey"), IF "wireless-bridge security-profile {n} wepkey", Kind::secret},
-            {WDS("wdsWepKeyType"), IF "wireless-bridge security-profile {n} wepkeytype", Kind::words, kKeyTypes, {}, {}, {},
-             WDS("wdsWepPassPhrase")},
-        }},
+        {"config interface wlan 2.4GHz operation-mode",
+         1,
+         WLAN("radioStatus"),
+         IF "radio",
+         {
+             {WLAN("apMode"), IF "operation-mode", Kind::words, kApModes},
+         }},
+        {"config interface wlan 2.4GHz wireless-bridge security-profile {n}",
+         4,
+         WDS("wdsProfileStatus"),
+         IF "wireless-bridge security-profile {n} status",
+         {
+             {WDS("wdsProfileName"), IF "wireless-bridge security-profile {n} name", Kind::text},
+             {WDS("remoteMacAddress"), IF "wireless-bridge security-profile {n} remote-mac", Kind::mac},
+             {WDS("wdsAuthenticationtype"), IF "wireless-bridge security-profile {n} authentication", Kind::words,
+              kBridgeAuth},
+             {WDS("wdsEncryption"), IF "wireless-bridge security-profile {n} encryption", Kind::words, kEncryptions},
+             {WDS("wdsPresharedkey"), IF "wireless-bridge security-profile {n} presharedkey", Kind::secret},
+             {WDS("wdsWepPassPhrase"), IF "wireless-bridge security-profile {n} wep-pass-phrase", Kind::secret},
+             {WDS("wdsWepKey"), IF "wireless-bridge security-profile {n} wepkey", Kind::secret},
+             {WDS("wdsWepKeyType"),
+              IF "wireless-bridge security-profile {n} wepkeytype",
+              Kind::words,
+              kKeyTypes,
+              {},
+              {},
+              WDS("wdsWepPassPhrase")},
+         }},
     };
     return kSections;
 }
@@ -473,23 +669,33 @@ private:
         }
     }
 
-    void switch_on(const std::string& key, const std::string& cmd, std::map<std::string, std::string>& opened)
+    using Opened = std::map<std::string, Need>;
+
+    void switch_on(const Need& n, int i, Opened& opened)
     {
-        if (value_of(state_, key) == "1")
+        const std::string key = expand(n.key, i);
+        const std::string now = value_of(state_, key);
+        if (now == n.code || (!n.also.empty() && now == n.also))
             return;
-        line(cmd + " enable");
-        state_[key] = "1";
-        opened.emplace(key, cmd);
+        for (const Word& w : n.words)
+            if (w.code == n.code)
+                line(expand(n.command, i) + " " + std::string(w.word));
+        state_[key] = std::string(n.code);
+        if (key == std::string(kWlan) + "operateMode")
+            for (std::string_view k : kModeFollowers)
+                state_.erase(std::string(k));
+        opened.emplace(key, n);
     }
 
-    void restore(const std::string& key, const std::string& cmd)
+    void restore(const Need& n, int i)
     {
+        const std::string key = expand(n.key, i);
         const std::string want = value_of(target_, key);
         if (!target_.contains(key) || (!all_ && value_of(state_, key) == want))
             return;
-        for (const Word& w : kOnOff)
+        for (const Word& w : n.words)
             if (w.code == want) {
-                line(cmd + " " + std::string(w.word));
+                line(expand(n.command, i) + " " + std::string(w.word));
                 state_[key] = want;
             }
     }
@@ -499,7 +705,8 @@ private:
         body_.clear();
         const std::string gate = expand(s.gate, i);
         const std::string gate_cmd = expand(s.gate_command, i);
-        std::map<std::string, std::string> opened;  // switch key -> its command
+        const Need gate_need{s.gate, s.gate_command};
+        Opened opened;  // settings moved for the lines that need them
         for (const Row& row : s.rows) {
             std::vector<std::string> keys;
             for (std::string_view k : row.keys)
@@ -510,14 +717,14 @@ private:
             if (!target_.contains(keys.front()) || !differs(keys))
                 continue;
             const std::string command = expand(row.command, i);
-            const bool is_secret = row.kind == Kind::secret ||
-                                   (row.kind == Kind::masked && secrets_ != Secrets::sealed);
+            const bool is_secret =
+                row.kind == Kind::secret || (row.kind == Kind::masked && secrets_ != Secrets::sealed);
             if (is_secret && secrets_ != Secrets::sealed) {
                 secret_row(row, keys.front(), command);
                 continue;
             }
             if (!gate.empty())
-                switch_on(gate, gate_cmd, opened);
+                switch_on(gate_need, i, opened);
             if (row.kind == Kind::secret) {
                 secret_row(row, keys.front(), command);
                 continue;
@@ -531,18 +738,19 @@ private:
                      (words ? " without its secret: " + command + " " + *words : ""));
                 continue;
             }
-            if (!row.needs.empty())
-                switch_on(std::string(row.needs), std::string(row.needs_command), opened);
+            if (!row.needs.key.empty())
+                switch_on(row.needs, i, opened);
             line(command + " " + *words);
             apply(keys);
         }
         // Switches turned on for the lines above go back to the target's.
-        for (const auto& [key, cmd] : opened)
-            restore(key, cmd);
+        for (const auto& [key, need] : opened)
+            restore(need, i);
         if (!gate.empty() && (all_ || !opened.contains(gate)))
-            restore(gate, gate_cmd);
+            restore(gate_need, i);
         if (!body_.empty())
-            plan_.text += "\n# " + expand(s.title, i) + "\n" + body_;
+            plan_.text +=
+                "\n# " + expand(s.title, i) + "\n" + (s.note.empty() ? "" : "# " + std::string(s.note) + "\n") + body_;
     }
 
     // Settings no row writes: said, so that nobody takes the file for whole.
@@ -560,8 +768,10 @@ private:
                 }
             }
         for (const auto& [k, v] : target_) {
-            const bool listed = std::any_of(std::begin(kLists), std::end(kLists),
-                                            [&](const ListTable& t) { return k.starts_with(std::string(t.prefix) + ":"); });
+            const std::string& key = k;
+            const bool listed = std::any_of(std::begin(kLists), std::end(kLists), [&](const ListTable& t) {
+                return key.starts_with(std::string(t.prefix) + ":");
+            });
             if (listed || std::find(known.begin(), known.end(), k) != known.end() ||
                 (!all_ && value_of(state_, k) == v))
                 continue;

@@ -25,7 +25,7 @@ enum class Secrets {
 };
 
 struct Plan {
-    std::string text;                 // the batch file
+    std::string text;                  // the batch file
     std::vector<std::string> skipped;  // keys whose target value no command can give
 };
 

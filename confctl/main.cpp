@@ -21,19 +21,18 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: confctl [--help] [--version] COMMAND [ARGUMENTS]\n"
-    "\n"
-    "  export [--secrets=omit|sealed] [--all]  the configuration as shell commands\n"
-    "  diff [A [B]]              the shell commands that turn A into B; each is running,\n"
-    "                            saved, factory, a history number or a file (A: saved,\n"
-    "                            B: running when left out)\n"
-    "  history                   the saved configurations kept\n"
-    "  rollback N                make history entry N the running and saved configuration\n"
-    "  confirm-within MINUTES    restore the configuration saved now unless confirmed\n"
-    "  confirm                   keep the changes, stop the timer\n"
-    "  get [PATTERN] [--json]    settings whose key matches PATTERN (glob, or a subtree)\n"
-    "  set KEY VALUE [KEY VALUE]...  set and save, all or nothing\n";
+constexpr const char* kUsage = "Usage: confctl [--help] [--version] COMMAND [ARGUMENTS]\n"
+                               "\n"
+                               "  export [--secrets=omit|sealed] [--all]  the configuration as shell commands\n"
+                               "  diff [A [B]]              the shell commands that turn A into B; each is running,\n"
+                               "                            saved, factory, a history number or a file (A: saved,\n"
+                               "                            B: running when left out)\n"
+                               "  history                   the saved configurations kept\n"
+                               "  rollback N                make history entry N the running and saved configuration\n"
+                               "  confirm-within MINUTES    restore the configuration saved now unless confirmed\n"
+                               "  confirm                   keep the changes, stop the timer\n"
+                               "  get [PATTERN] [--json]    settings whose key matches PATTERN (glob, or a subtree)\n"
+                               "  set KEY VALUE [KEY VALUE]...  set and save, all or nothing\n";
 
 struct Failure {
     std::string what;
@@ -346,9 +345,8 @@ int cmd_set(Store& s, const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    static const option kOptions[] = {{"help", no_argument, nullptr, 'h'},
-                                      {"version", no_argument, nullptr, 'V'},
-                                      {nullptr, 0, nullptr, 0}};
+    static const option kOptions[] = {
+        {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0}};
     // Options of the commands (--json, --all, --secrets=) follow the command.
     int c;
     while ((c = ::getopt_long(argc, argv, "+h", kOptions, nullptr)) != -1) {
@@ -370,9 +368,14 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + optind + 1, argv + argc);
     using Fn = int (*)(Store&, const std::vector<std::string>&);
     static const std::pair<const char*, Fn> kCommands[] = {
-        {"export", cmd_export},   {"diff", cmd_diff},       {"history", cmd_history},
-        {"rollback", cmd_rollback}, {"confirm-within", cmd_confirm_within}, {"confirm", cmd_confirm},
-        {"get", cmd_get},         {"set", cmd_set},
+        {"export", cmd_export},
+        {"diff", cmd_diff},
+        {"history", cmd_history},
+        {"rollback", cmd_rollback},
+        {"confirm-within", cmd_confirm_within},
+        {"confirm", cmd_confirm},
+        {"get", cmd_get},
+        {"set", cmd_set},
     };
     for (const auto& [name, fn] : kCommands)
         if (command == name) {

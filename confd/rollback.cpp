@@ -180,9 +180,8 @@ bool ConfirmStore::save(const PendingConfirm& p) const
 {
     const std::string dir = fs::path(path_).parent_path().string();
     return ensure_dir(dir) &&
-           lx::write_file_atomic(path_,
-                                 std::to_string(p.deadline) + ' ' + dbcom::escape_value(p.peer) + '\n' + p.config,
-                                 0600);
+           lx::write_file_atomic(
+               path_, std::to_string(p.deadline) + ' ' + dbcom::escape_value(p.peer) + '\n' + p.config, 0600);
 }
 
 void ConfirmStore::clear() const

@@ -19,14 +19,14 @@ namespace confd {
 // The daemon's own names, outside the settings ("system:") so that no walk
 // of the settings meets them. Reads and sets of them answer root only.
 inline constexpr std::string_view kControlPrefix = "confd:";
-inline constexpr std::string_view kSavedName = "confd:saved";          // get: var/config's text
-inline constexpr std::string_view kFactoryName = "confd:factory";      // get: the factory configuration
-inline constexpr std::string_view kHistoryName = "confd:history";      // iterate: N:time, N:changed, N:peer, N:note
-inline constexpr std::string_view kDeadlineName = "confd:confirm:deadline";  // get: seconds since the epoch
-inline constexpr std::string_view kRollbackName = "confd:rollback";          // set N
+inline constexpr std::string_view kSavedName = "confd:saved";      // get: var/config's text
+inline constexpr std::string_view kFactoryName = "confd:factory";  // get: the factory configuration
+inline constexpr std::string_view kHistoryName = "confd:history";  // iterate: N:time, N:changed, N:peer, N:note
+inline constexpr std::string_view kDeadlineName = "confd:confirm:deadline";    // get: seconds since the epoch
+inline constexpr std::string_view kRollbackName = "confd:rollback";            // set N
 inline constexpr std::string_view kConfirmWithinName = "confd:confirmWithin";  // set SECONDS
 inline constexpr std::string_view kConfirmName = "confd:confirm";              // set (any value)
-inline constexpr long kConfirmLimit = 24 * 3600;  // seconds a timer may run at most
+inline constexpr long kConfirmLimit = 24 * 3600;                               // seconds a timer may run at most
 
 inline constexpr std::size_t kHistoryLimit = 20;
 // A configuration larger than this is not kept: the history must fit the

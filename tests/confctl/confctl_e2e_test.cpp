@@ -14,11 +14,11 @@
 #include <sstream>
 #include <thread>
 
+#include "codec.h"
 #include "command_table.h"
 #include "commands.h"
-#include "codec.h"
-#include "dbcom.h"
 #include "config/tables.h"
+#include "dbcom.h"
 #include "device.h"
 #include "settings.h"
 
@@ -214,8 +214,7 @@ void randomize(Device& d, Generator& g)
                           (k.key.starts_with("system:wdsSettings:") != bridge) ||
                           (bridge && k.key.ends_with(":apMode")) ||
                           // This product has no 40 MHz channels.
-                          k.key.ends_with(":channelWidth") || k.key.ends_with(":ntpAddr") ||
-                          k.key.ends_with("Wins");
+                          k.key.ends_with(":channelWidth") || k.key.ends_with(":ntpAddr") || k.key.ends_with("Wins");
         if (!skip && g.chance(25))
             defs.push_back(&k);
     }
@@ -228,8 +227,7 @@ void randomize(Device& d, Generator& g)
             text += record + "encryption " + kProfileEncryption.at(v) + "\n";
         // What the shell takes only together with another setting.
         if (k->key.ends_with(":sndRadIpAddr") || k->key.ends_with(":sndAcntIpAddr"))
-            text += record + (k->key.ends_with(":sndRadIpAddr") ? "priRadIpAddr " : "priAcntIpAddr ") +
-                    "192.168.0.9\n";
+            text += record + (k->key.ends_with(":sndRadIpAddr") ? "priRadIpAddr " : "priAcntIpAddr ") + "192.168.0.9\n";
         if (k->key.ends_with(":apMode") && v != "0" && v != "5")
             text += record + "channel 6\n";
         if (k->key.ends_with(":dataRate"))
@@ -270,7 +268,9 @@ TEST(ConfctlRoundTrip, RandomConfigurationsComeBackThroughTheShell)
         std::vector<std::string> diff = differences(before, running(d), false);
         const auto skipped = skipped_in(exported);
         std::erase_if(diff, [&](const std::string& line) { return skipped.contains(line.substr(0, line.find(' '))); });
-        EXPECT_TRUE(diff.empty()) << "export:\n" << exported << "\nshell said:\n" << out << "\ndiffers:\n"
+        EXPECT_TRUE(diff.empty()) << "export:\n"
+                                  << exported << "\nshell said:\n"
+                                  << out << "\ndiffers:\n"
                                   << ::testing::PrintToString(diff);
     }
 }
@@ -385,8 +385,8 @@ TEST(ConfctlHistory, RollbackMakesTheEntryRunningAndSavedAsANewEntry)
     confctl_ok(d, {"set", "system:basicSettings:apName", "first"});
     const Config first = running(d);
     const unsigned entry = number_of(history_lines(d).back());
-    confctl_ok(d, {"set", "system:basicSettings:apName", "second", "system:wlanSettings:wlanSettingTable:wlan0:channel",
-                   "6"});
+    confctl_ok(
+        d, {"set", "system:basicSettings:apName", "second", "system:wlanSettings:wlanSettingTable:wlan0:channel", "6"});
     EXPECT_EQ(confctl_ok(d, {"rollback", std::to_string(entry)}),
               "rolled back to entry " + std::to_string(entry) + ", saved as entry " + std::to_string(entry + 2) + "\n");
     EXPECT_EQ(running(d), first);
@@ -455,9 +455,9 @@ std::string python_json(const std::string& json, const std::string& expr)
 {
     lxtest::TempRoot t;
     t.write("in.json", json);
-    const RunResult r = lxtest::run_program(
-        t, {"/usr/bin/python3", "-c", "import json,sys; d=json.load(open(sys.argv[1])); print(" + expr + ")",
-            t.file("in.json")});
+    const RunResult r = lxtest::run_program(t, {"/usr/bin/python3", "-c",
+                                                "import json,sys; d=json.load(open(sys.argv[1])); print(" + expr + ")",
+                                                t.file("in.json")});
     EXPECT_EQ(r.status, 0) << r.out;
     return r.out;
 }
@@ -485,7 +485,8 @@ TEST(ConfctlGetSet, ErrorsCarryTheDaemonsNamesAndAFailingStatus)
     const std::vector<Case> cases = {
         {{"set", "system:basicSettings:ipAddr", "10.0.0"}, 1, "confctl: error: INVALID_IP\n"},
         {{"set", "system:timeSettings:ntpAddr", "x.example.com"}, 1, "confctl: error: NTP_CLIENT_NOT_ENABLED\n"},
-        {{"set", "system:basicSettings:apName", "ok", "system:basicSettings:noSuchKey", "1"}, 1,
+        {{"set", "system:basicSettings:apName", "ok", "system:basicSettings:noSuchKey", "1"},
+         1,
          "confctl: error: YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE\n"},
         {{"get", "system:noSuchTree"}, 1, "confctl: no setting matches system:noSuchTree\n"},
         {{"--version"}, 0, "confctl " LX_VERSION "\n"},
