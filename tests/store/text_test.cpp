@@ -104,8 +104,9 @@ TEST(Text, Utf8)
         SCOPED_TRACE(c.why);
         const dbcom::Utf8Char u = dbcom::utf8_char(c.text, 0);
         EXPECT_EQ(u.length, c.length);
-        if (c.length)
+        if (c.length) {
             EXPECT_EQ(u.code, c.code);
+        }
     }
     EXPECT_TRUE(dbcom::utf8_printable("Caf\xc3\xa9 \xe6\x97\xa5"));
     EXPECT_FALSE(dbcom::utf8_printable("tab\there"));
