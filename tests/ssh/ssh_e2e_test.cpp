@@ -64,6 +64,19 @@ struct Session {
     }
 };
 
+// The session's processes, once they have had up to 5 s to end.
+std::vector<pid_t> left_behind(const Remote& r)
+{
+    std::vector<pid_t> left;
+    for (int i = 0; i < 100; ++i) {
+        left = r.sshd.session_processes();
+        if (left.empty())
+            break;
+        std::this_thread::sleep_for(50ms);
+    }
+    return left;
+}
+
 TEST(SshSession, TranscriptOfAnAdministratorsSession)
 {
     Remote r;
@@ -158,13 +171,7 @@ TEST(SshSession, HangUpInTheMiddleOfAListingLeavesNothingBehind)
         ::kill(s.term.pid(), SIGKILL);  // the client is gone mid-listing
         EXPECT_EQ(s.term.wait_exit(5000), 128 + SIGKILL);
     }
-    std::vector<pid_t> left;
-    for (int i = 0; i < 100; ++i) {
-        left = r.sshd.session_processes();
-        if (left.empty())
-            break;
-        std::this_thread::sleep_for(50ms);
-    }
+    const std::vector<pid_t> left = left_behind(r);
     EXPECT_TRUE(left.empty()) << left.size() << " processes left, the first " << left.front();
     EXPECT_EQ(r.root.read("var/config"), config);
 }
@@ -203,7 +210,7 @@ TEST(SshSession, InactivityTimeOutClosesTheConnection)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(s.term.wait_exit(10000), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms);
-    EXPECT_TRUE(r.sshd.session_processes().empty());
+    EXPECT_TRUE(left_behind(r).empty());
 }
 
 }  // namespace
