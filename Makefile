@@ -26,9 +26,15 @@ DEVICE_TARGETS := cli confd mkroot db_enc printmd date_sh maintenance reboot
 # End-to-end groups that run natively only: under the emulator their
 # hundreds of shell and daemon starts would take far too long (their unit
 # tests still run there).
-ARMHF_NATIVE_ONLY := services|security|handlers|config_families|system
+ARMHF_NATIVE_ONLY := services|security|handlers|config_families|system|reliability
 
-.PHONY: all deps build run ssh test test-sanitize test-armhf package package-armhf sizes bench clean
+# The fuzz targets: clang with libFuzzer and its sanitizer runtimes.
+PKGS += clang libclang-rt-14-dev
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 1800
+
+.PHONY: all deps build run ssh test test-sanitize test-armhf package package-armhf sizes bench clean \
+        fuzz-build fuzz fuzz-ci reliability
 
 all: build
 
@@ -93,8 +99,29 @@ package-armhf: deps $(ARMHF_BUILD)/build.ninja
 	cmake --build $(ARMHF_BUILD) -j $(JOBS)
 	cd $(ARMHF_BUILD) && cpack -G DEB -B packages
 
+# libFuzzer targets in a clang build of their own; the g++ build is untouched.
+$(FUZZ_BUILD)/build.ninja:
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DLX_FUZZ=ON \
+	  -DLX_TESTS=OFF -DLX_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+fuzz-build: deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
+# Each target for a minute, two at a time: the bounded form CI runs.
+fuzz-ci: fuzz-build
+	sh tests/fuzz/run.sh $(FUZZ_BUILD) 60
+
+# Each target for FUZZ_SECONDS.
+fuzz: fuzz-build
+	sh tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The long forms of the reliability suite, and one table of their figures.
+reliability: build fuzz-build
+	BUILD=$(abspath $(BUILD)) FUZZ_BUILD=$(abspath $(FUZZ_BUILD)) FUZZ_SECONDS=$(FUZZ_SECONDS) \
+	  sh tests/reliability/run.sh
+
 bench: build
 	sh bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(ARMHF_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(ARMHF_BUILD) $(FUZZ_BUILD)

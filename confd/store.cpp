@@ -51,6 +51,18 @@ std::string_view Settings::value(std::string_view key) const
     return it == values_.end() ? std::string_view{} : std::string_view(it->second);
 }
 
+std::size_t Settings::table_entries(const Table& t, const Map& staged) const
+{
+    std::size_t n = 0;
+    for (auto it = values_.lower_bound(t.prefix); it != values_.end() && it->first.starts_with(t.prefix); ++it)
+        if (auto s = staged.find(it->first); s == staged.end() || !s->second.empty())
+            ++n;
+    for (auto it = staged.lower_bound(t.prefix); it != staged.end() && it->first.starts_with(t.prefix); ++it)
+        if (!it->second.empty() && !values_.contains(it->first))
+            ++n;
+    return n;
+}
+
 // Checks one (key, value) and records it in `staged`; the error when it is
 // refused.
 std::optional<dbcom::ErrorCode> Settings::stage(std::string_view key, std::string_view value, Map& staged) const
@@ -64,14 +76,11 @@ std::optional<dbcom::ErrorCode> Settings::stage(std::string_view key, std::strin
     if (const Table* t = find_table_of(key)) {
         if (!value.empty() && value != "1")
             return kErrRefused;
-        if (!value.empty() && !values_.contains(key)) {
-            auto first = values_.lower_bound(t->prefix);
-            std::size_t n = 0;
-            for (auto it = first; it != values_.end() && it->first.starts_with(t->prefix); ++it)
-                ++n;
-            if (n >= t->limit)
-                return kErrRefused;
-        }
+        // The limit holds for the state the whole request leaves: entries
+        // staged earlier in it count, those it removes do not.
+        if (!value.empty() && !values_.contains(key) && !staged.contains(key) &&
+            table_entries(*t, staged) >= t->limit)
+            return kErrRefused;
         staged.insert_or_assign(std::string(key), std::string(value));
         return std::nullopt;
     }

@@ -17,6 +17,8 @@
 
 namespace confd {
 
+struct Table;  // a table-like subtree (settings.h)
+
 struct Change {
     std::string key;
     std::string value;  // empty: the table entry was removed
@@ -50,6 +52,7 @@ public:
 
 private:
     std::optional<dbcom::ErrorCode> stage(std::string_view key, std::string_view value, Map& staged) const;
+    std::size_t table_entries(const Table& t, const Map& staged) const;
     Map values_;
 };
 

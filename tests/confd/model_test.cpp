@@ -3,6 +3,8 @@
 // cross-field rules with the error numbers the shell names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "regulatory.h"
@@ -185,6 +187,39 @@ TEST(Model, TableEntriesAreMadeBySetAndRemovedByTheEmptyValue)
     EXPECT_TRUE(s.apply("system:accessControlSettings:wlanAccessControlLocalTable:wlan0:00-1a-2b-4d-5e-6f 1\n").error);
     EXPECT_TRUE(s.apply("system:apList:knownApTable:wlan0:00:1A:2B:4D:5E:6F 1\n").error);
     EXPECT_TRUE(s.apply("system:apList:knownApTable:wlan0:00-1A-2B-4D-5E-6F 2\n").error);
+}
+
+// One request (or one file) bringing more entries than a table holds must
+// not get past the limit that entries added one by one meet.
+TEST(Model, ATableLimitHoldsForEntriesArrivingTogether)
+{
+    const std::string table = "system:accessControlSettings:wlanAccessControlLocalTable:wlan0:";
+    auto entries = [&](int from, int to, const char* value) {
+        std::string text;
+        for (int i = from; i < to; ++i) {
+            char mac[20];
+            std::snprintf(mac, sizeof mac, "02-00-00-00-%02X-%02X", i / 256, i % 256);
+            text += table + mac + value + "\n";
+        }
+        return text;
+    };
+    auto count = [&](const Settings& s) {
+        return std::count_if(s.all().begin(), s.all().end(), [&](const auto& kv) { return kv.first.starts_with(table); });
+    };
+    Settings s;
+    EXPECT_EQ(s.apply(entries(0, 257, " 1")).error, 0) << "one over the limit in one request";
+    EXPECT_EQ(count(s), 0);
+    ASSERT_FALSE(s.apply(entries(0, 256, " 1")).error);
+    EXPECT_EQ(count(s), 256);
+    // Room made earlier in the same request counts.
+    EXPECT_FALSE(s.apply(entries(0, 1, "") + entries(256, 257, " 1")).error);
+    EXPECT_EQ(count(s), 256);
+
+    Settings loaded;
+    std::vector<std::string> problems;
+    loaded.overlay(entries(0, 300, " 1"), problems);
+    EXPECT_EQ(count(loaded), 256);
+    EXPECT_EQ(problems.size(), 44u);
 }
 
 TEST(Model, SerializedFormLoadsBackIdentically)
