@@ -207,7 +207,7 @@ TEST(Model, ATableLimitHoldsForEntriesArrivingTogether)
         return std::count_if(s.all().begin(), s.all().end(), [&](const auto& kv) { return kv.first.starts_with(table); });
     };
     Settings s;
-    EXPECT_EQ(s.apply(entries(0, 257, " 1")).error, 0) << "one over the limit in one request";
+    EXPECT_EQ(s.apply(entries(0, 257, " 1")).error, dbcom::ErrorCode::unnamed) << "one over the limit in one request";
     EXPECT_EQ(count(s), 0);
     ASSERT_FALSE(s.apply(entries(0, 256, " 1")).error);
     EXPECT_EQ(count(s), 256);

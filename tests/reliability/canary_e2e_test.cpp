@@ -22,6 +22,7 @@
 
 #include "device.h"
 #include "harness.h"
+#include "servers.h"
 #include "wepkey.h"
 
 namespace {
@@ -234,16 +235,18 @@ TEST(CanarySecrets, SnmpCommunities)
         ADD_FAILURE() << "in the clear: " << h;
 }
 
-TEST(CanarySecrets, FtpPasswords)
+TEST(CanarySecrets, FtpPassword)
 {
-    GTEST_SKIP() << "transfers do not reach real FTP servers yet; this case runs once they do";
+    const std::vector<Secret> secrets = {{"FTP password", canary()}};
+    lxtest::ServedDir served;
+    lxtest::LoopbackServer ftp = lxtest::LoopbackServer::ftp(served.path(), "admin", secrets[0].value);
+    REQUIRE_SERVER(ftp);
     Device d;
-    const std::vector<Secret> secrets = {
-        {"backup FTP password", canary()}, {"restore FTP password", canary()}, {"upgrade FTP password", canary()}};
+    const std::string at = ftp.address() + " admin " + secrets[0].value + " ";
     const auto hits = leaks(d, secrets,
-                            {"backup-configuration 127.0.0.1 admin " + secrets[0].value + " cfg\n",
-                             "restore-configuration 127.0.0.1 admin " + secrets[1].value + " cfg\n",
-                             "firmware-upgrade-ftp admin " + secrets[2].value + " 127.0.0.1 fw.img\n"});
+                            {"backup-configuration " + at + "cfg\n", "restore-configuration " + at + "cfg\n",
+                             "firmware-upgrade-ftp admin " + secrets[0].value + " " + ftp.address() + " fw.img\n"});
     for (const std::string& h : hits)
         ADD_FAILURE() << "in the clear: " << h;
+    EXPECT_NE(served.read("cfg"), "") << "the backup did not reach the server";
 }
