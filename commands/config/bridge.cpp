@@ -256,6 +256,8 @@ void config_wlan_repeater_security_weppassphrase(std::string& cmd)
     if (!phrase)
         return;
     auto sealed = seal_typed(phrase->text);
+    // Saved before the phrase and its keys are written, as the profile
+    // pass phrase does.
     if (!sealed || !store_save())
         return;
     wep_keys_for_phrase(kBridgeWep, phrase->record, *sealed, phrase->text);

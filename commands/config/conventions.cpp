@@ -4,8 +4,6 @@
 // or typed by the operator reaches a command line.
 #include "config/conventions.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,9 +14,8 @@
 #include "config/identity.h"
 #include "device_root.h"
 #include "shell.h"
+#include "system/utility.h"
 #include "tokens.h"
-
-extern char** environ;
 
 namespace commands {
 
@@ -335,22 +332,16 @@ bool confirm_reboot(std::string_view why)
 
 void reboot_device()
 {
-    std::fflush(stdout);
-    std::fflush(stderr);
+    // A utility that cannot be started is named with the system's reason.
     const std::string path = lx::device_path("/sbin/reboot");
-    char arg0[] = "reboot";
-    char* argv[] = {arg0, nullptr};
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        errno = rc;
+    if (::access(path.c_str(), X_OK) != 0) {
+        std::fflush(stdout);
         std::perror(path.c_str());
         return;
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        // interrupted wait: the child still runs, wait again
-    }
+    // It returns once the daemon runs the reloaded configuration.
+    const UtilityResult r = run_utility(Utility{"/sbin/reboot", {}, std::nullopt, true, 120});
+    std::fputs(r.err.c_str(), stderr);
 }
 
 // ---- the setter row --------------------------------------------------------

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kArg = 8;
 constexpr int kWords = 7;
-constexpr std::string_view kModelWithSeparationModes = "KV530";
 
 // All but the SSID command are refused in client mode.
 constexpr ProfileGates kVapGates{.client_gate = true};
@@ -92,7 +91,7 @@ std::optional<bool> is_kv530()
     auto model = product_name();
     if (!model)
         return std::nullopt;
-    return *model == kModelWithSeparationModes;
+    return *model == kModelKV530;
 }
 
 }  // namespace

@@ -504,6 +504,8 @@ void config_wlan_security_weppassphrase(std::string& cmd)
         !encryption_allows(p, "error: wep-pass-phrase configuration not allowed for encryption-type none"))
         return;
     auto sealed = seal_typed(phrase);
+    // The save before the write is this command's fixed order, not a slip:
+    // a refused save stops the phrase before any key changes.
     if (!sealed || !store_save())
         return;
     wep_keys_for_phrase(kProfileWep, p.record, *sealed, phrase);

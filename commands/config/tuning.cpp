@@ -7,14 +7,8 @@
 // shell and no file in /tmp stand between the two.
 #include "config/tuning.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -22,12 +16,9 @@
 #include "command_table.h"
 #include "config/conventions.h"
 #include "config/wmm.h"
-#include "device_root.h"
-#include "fd.h"
 #include "handlers.h"
+#include "system/utility.h"
 #include "tokens.h"
-
-extern char** environ;
 
 namespace commands {
 namespace {
@@ -35,8 +26,6 @@ namespace {
 constexpr int kArg = 6;     // argument token of "config interface wlan 2.4GHz <word>"
 constexpr int kWmmArg = 7;  // ... and of "config interface wlan 2.4GHz wmm <word>"
 
-// The model whose client isolation also tells unicast from multicast.
-constexpr std::string_view kSplitIsolationModel = "KV530";
 
 std::string wlan_key(std::string_view last) { return std::string(kWlan0Key) + std::string(last); }
 
@@ -205,50 +194,19 @@ int is_split_isolation_model()
         say("Error in opening the file");
         return -1;
     }
-    return product_identifier(*record) == kSplitIsolationModel ? 1 : 0;
+    return product_identifier(*record) == kModelKV530 ? 1 : 0;
 }
 
 }  // namespace
 
-// Only the first 64 KiB are kept: a record is a few lines.
 std::optional<std::string> read_manufacturing_record()
 {
-    constexpr std::size_t kMaxRecord = 64 * 1024;
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0)  // the child gets only its dup2'ed end
+    // The utility resolves the record's device path under the device root.
+    const UtilityResult r = run_utility(Utility{"/usr/local/bin/printmd", {"/dev/mtd1"}, std::nullopt, false});
+    std::fputs(r.err.c_str(), stderr);
+    if (r.status < 0)
         return std::nullopt;
-    dbcom::Fd in(ends[0]), out(ends[1]);
-    const std::string tool = lx::device_path("/usr/local/bin/printmd");
-    char arg0[] = "printmd";
-    char arg1[] = "/dev/mtd1";  // the utility resolves it under the device root
-    char* argv[] = {arg0, arg1, nullptr};
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return std::nullopt;
-    posix_spawn_file_actions_adddup2(&actions, out.get(), STDOUT_FILENO);
-    std::fflush(stdout);
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    out.reset();  // the child holds the only writing end now
-    if (rc != 0)
-        return std::nullopt;
-    std::string record;
-    char buf[512];
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;  // interrupted before any byte: read again
-        if (n <= 0)
-            break;
-        if (record.size() < kMaxRecord)  // drain the rest so the child can finish
-            record.append(buf, static_cast<std::size_t>(n));
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        // interrupted wait: the child may still run, wait again
-    }
-    return record;
+    return r.out;
 }
 
 std::string product_identifier(std::string_view record)
