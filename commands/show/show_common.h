@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,27 @@ inline std::string redirect_name(std::string_view cmd)
     return std::string(rest.substr(0, rest.find(' ')));
 }
 
+// Where "> name" writes: an absolute name is a device path ("/.." stays at
+// the device's "/"), a relative one is taken from the menu directory. A name
+// that would leave the device root gives "" (no file).
+inline std::string redirect_path(const std::string& name)
+{
+    namespace fs = std::filesystem;
+    if (name.front() == '/')
+        return lx::device_path(fs::path(name).lexically_normal().string());
+    std::error_code ec;
+    const fs::path cwd = fs::current_path(ec);
+    if (ec)
+        return {};
+    const std::string path = (cwd / name).lexically_normal().string();
+    if (lx::device_root().empty())
+        return path;
+    const std::string root = fs::weakly_canonical(lx::device_root(), ec).string();
+    if (ec || !path.starts_with(root + "/"))
+        return {};
+    return path;
+}
+
 // Creates or empties the named file. A ">" without a name prints the system
 // error text; a file that cannot be opened leaves the text on the terminal.
 inline Redirect open_redirect(std::string_view cmd)
@@ -75,8 +97,8 @@ inline Redirect open_redirect(std::string_view cmd)
         std::perror(nullptr);
         return r;
     }
-    r.path = name.front() == '/' ? lx::device_path(name) : name;
-    const int fd = ::open(r.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    r.path = redirect_path(name);
+    const int fd = r.path.empty() ? -1 : ::open(r.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) {
         r.file.reset(::fdopen(fd, "w"));
         if (!r.file)

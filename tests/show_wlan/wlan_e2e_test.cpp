@@ -408,6 +408,8 @@ TEST(WlanListing, FileAndPipeForms)
         {"a pipe without a file runs nothing", " | cat", listing, ""},
         {"a file that cannot be made leaves the listing on the terminal", " > /no/such/dir/w.txt",
          "unable to open file\n" + listing, ""},
+        {"a device path never climbs above the device's /", " > /../../tmp/up.txt", "", "tmp/up.txt"},
+        {"a relative name is taken from the menu directory", " > rel.txt", "", "home/cli/menu/rel.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -427,6 +429,20 @@ TEST(WlanListing, FileAndPipeForms)
         EXPECT_EQ(reason.find('\n'), reason.size() - 1) << reason;
         EXPECT_FALSE(std::filesystem::exists(d.root().file("tmp/joined.txt")));
     }
+}
+
+TEST(WlanListing, AFileOutsideTheDeviceRootIsNeverWritten)
+{
+    Device d;
+    const std::string listing = factory_listing(d.factory_ssid());
+    // The menu directory is three levels below the root: four climbs leave it.
+    const std::filesystem::path root(d.root().file(""));
+    const std::string outside = root.parent_path().parent_path().string() + "/" +
+                                root.parent_path().filename().string() + "-outside.txt";
+    const std::string name = "../../../../" + std::filesystem::path(outside).filename().string();
+    EXPECT_EQ(d.run(kShow + " > " + name + " | cat\n"), "unable to open file\n" + listing);
+    EXPECT_FALSE(std::filesystem::exists(outside)) << outside;
+    std::filesystem::remove(outside);
 }
 
 TEST(WlanListing, WithoutTheDaemonTheListingStopsAtItsHeading)
