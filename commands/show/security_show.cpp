@@ -12,6 +12,7 @@
 #include "shell.h"
 #include "text.h"
 #include "show/displays.h"
+#include "show/lists_show.h"
 #include "show/wlan_rows.h"
 #include "show/wlan_show.h"
 #include "tokens.h"
@@ -125,7 +126,7 @@ std::string shown_value(const RowDef& row, std::string value, std::size_t limit)
         shell::unescape_octetstring(value);
         break;
     case Shown::mac:
-        value = wlan::replace_dash_with_colon(std::move(value));
+        replace_dash_with_colon(value);
         break;
     case Shown::phrase:
         value = dbcom::db_decrypt(value);

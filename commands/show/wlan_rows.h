@@ -56,7 +56,4 @@ inline void put_stars(std::FILE* out, std::size_t count)
         std::fputc('*', out);
 }
 
-// Turns every "-" of a stored MAC address into ":".
-std::string replace_dash_with_colon(std::string mac);
-
 }  // namespace commands::wlan

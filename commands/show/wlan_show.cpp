@@ -19,7 +19,9 @@
 #include "handlers.h"
 #include "shell.h"
 #include "show/displays.h"
+#include "show/lists_show.h"
 #include "show/show_common.h"
+#include "show/system_show.h"
 #include "show/wlan_rows.h"
 #include "show/wlan_show.h"
 #include "text.h"
@@ -48,14 +50,6 @@ std::optional<std::vector<Entry>> list_entries(std::string_view record, std::str
         entries.push_back({shell::gettoken(*line, 1).value_or(""), shell::gettoken(*line, 2).value_or("")});
     }
     return entries;
-}
-
-std::string replace_dash_with_colon(std::string mac)
-{
-    for (char& c : mac)
-        if (c == '-')
-            c = ':';
-    return mac;
 }
 
 }  // namespace wlan
@@ -202,8 +196,21 @@ constexpr std::array<std::size_t, kRowCount> kMatchRows = [] {
     return rows;
 }();
 
-constexpr std::size_t kModeRow = 0;
-constexpr std::size_t kAclRow = 17;
+constexpr std::size_t kModeRow = row_of("operateMode");
+constexpr std::size_t kAclRow = row_of("accessControlMode");
+
+// Every row is tried exactly once.
+constexpr bool each_row_once()
+{
+    std::array<int, kRowCount> seen{};
+    for (std::size_t i : kMatchRows)
+        ++seen[i];
+    for (int n : seen)
+        if (n != 1)
+            return false;
+    return true;
+}
+static_assert(each_row_once(), "the match order names every row once");
 
 unsigned mode_bit(std::string_view mode_word)
 {
@@ -314,9 +321,9 @@ void show_trusted_mac(int radio, std::FILE* out)
         wlan::put(out, "\t\t no mac address added\n");
     for (const wlan::Entry& e : *entries) {
         // The key ends in the address in its stored form.
-        const std::string address = e.key.substr(e.key.rfind(':') + 1);
+        std::string address = e.key.substr(e.key.rfind(':') + 1);
         wlan::put(out, "\t\t");
-        wlan::put(out, wlan::replace_dash_with_colon(address));
+        wlan::put(out, replace_dash_with_colon(address));
         wlan::put(out, "\n");
     }
 }
@@ -400,10 +407,7 @@ void show_wlan_mac()
     const auto value = read_token("system:monitor:macAddress:wlan0");
     if (!value || value->empty())
         return;
-    std::string mac = *value;
-    for (std::size_t i = 2; i < mac.size() && i <= 14; i += 3)
-        mac[i] = ':';
-    std::printf("\tWireless interface macaddress for 2.4GHz band\t %s\n", mac.c_str());
+    std::printf("\tWireless interface macaddress for 2.4GHz band\t %s\n", mac_with_colons(*value, false).c_str());
 }
 
 void show_current_wlan_setting(const std::string&, std::FILE* out)
