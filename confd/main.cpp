@@ -105,6 +105,10 @@ int main(int argc, char** argv)
     if (::ftruncate(pid_fd.get(), 0) != 0 || ::write(pid_fd.get(), pid_text.data(), pid_text.size()) < 0)
         std::perror("confd: pid file");
 
+    // Each shell holds two connections; a thousand of them need more
+    // descriptors than a process is given by default.
+    confd::raise_descriptor_limit();
+
     confd::Service svc(lx::device_path("/var/config"), lx::device_path("/etc/default-config"),
                        lx::device_path("/etc/device-info"));
     remove_stale_temporaries(lx::device_path("/var/config"));

@@ -25,11 +25,13 @@
 #include "dbcom.h"
 #include "fd.h"
 #include "harness.h"
+#include "raw_client.h"
 
 namespace {
 
 using lxtest::Daemon;
 using lxtest::TempRoot;
+using namespace confdtest;
 
 constexpr const char* kBeacon = "system:wlanSettings:wlanSettingTable:wlan0:beaconInterval";
 
@@ -58,48 +60,6 @@ std::string set_save(dbcom::Handle* h, const std::string& name, const std::strin
 std::size_t count_lines(const std::string& s)
 {
     return std::size_t(std::count(s.begin(), s.end(), '\n'));
-}
-
-dbcom::Fd raw_connect(const std::string& path)
-{
-    dbcom::Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-        return {};
-    return fd;
-}
-
-std::string request_bytes(std::uint8_t op, std::string_view payload, std::string_view user = "")
-{
-    auto f = dbcom::dbcom_build_request(user, "", op, 0, 0, 0, payload);
-    return std::string(reinterpret_cast<const char*>(f->message.data()), f->message.size());
-}
-
-// Reads one whole response from a raw socket; empty on close or time-out.
-std::optional<std::pair<dbcom::Header, std::string>> read_response(int fd, int timeout_ms = 5000)
-{
-    std::string buf;
-    auto want = [&](std::size_t n) {
-        while (buf.size() < n) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, timeout_ms) <= 0)
-                return false;
-            char tmp[65536];
-            ssize_t got = ::read(fd, tmp, std::min(sizeof tmp, n - buf.size()));
-            if (got <= 0)
-                return false;
-            buf.append(tmp, std::size_t(got));
-        }
-        return true;
-    };
-    if (!want(12))
-        return std::nullopt;
-    auto h = dbcom::dbcom_parse_header(dbcom::as_bytes(buf));
-    if (!want(12 + h->length))
-        return std::nullopt;
-    return std::make_pair(*h, buf.substr(12));
 }
 
 bool daemon_answers(const TempRoot& root)
