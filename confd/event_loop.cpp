@@ -48,8 +48,10 @@ struct Conn {
     }
     std::size_t queued() const { return out.size() - out_off; }
     std::size_t unread() const { return frames.buffered() + assembled; }
-    // Part of a request is here and the rest is awaited.
-    bool partial() const { return assembling || frames.buffered() > 0; }
+    // Part of a request is here and the rest is awaited. Whole requests held
+    // back while replies wait are the daemon's to answer, not the peer's to
+    // finish.
+    bool partial() const { return queued() == 0 && (assembling || frames.buffered() > 0); }
 };
 
 std::string login_of(uid_t uid)
@@ -160,10 +162,11 @@ bool Loop::make_room(Clock::time_point now)
     for (Conn& c : conns_) {
         if (c.doomed)
             continue;
+        // Idle includes a peer that has not read its replies for as long.
         if (c.partial()) {
             if (now - c.last >= kStalledFor && (!stalled || c.last < stalled->last))
                 stalled = &c;
-        } else if (c.queued() == 0 && now - c.last >= kIdleFor && (!idle || c.last < idle->last)) {
+        } else if (now - c.last >= kIdleFor && (!idle || c.last < idle->last)) {
             idle = &c;
         }
     }

@@ -35,8 +35,8 @@ struct ServerLimits {
     // Over all connections: replies waiting (past it, only a connection with
     // none waiting is answered) and requests received but not yet answered
     // (past it, the connection holding the most is closed).
-    std::size_t queued_budget = 4u << 20;
-    std::size_t unread_budget = 4u << 20;
+    std::size_t queued_budget = 1u << 20;
+    std::size_t unread_budget = 2u << 20;
 };
 
 // The two listening sockets (the store library's server registration),

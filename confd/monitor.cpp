@@ -520,11 +520,15 @@ void Monitor::generate(Out& o, const Settings& s, double uptime_s) const
     const int channel = current_channel(s, *c);
     o.derived("system:monitor:currentChannel:wlan0", channel_text(channel));
 
-    if (o.may("system:monitor:stats")) {
-        const std::string w = "system:monitor:stats:wlan0:";
-        std::uint64_t k[std::size(counters_)];
-        for (std::size_t i = 0; i < std::size(counters_); ++i)
-            k[i] = std::uint64_t(counters_[i]);
+    // The counters under the names the statistics displays read, and under
+    // those the key-to-word table gives them.
+    std::uint64_t k[std::size(counters_)];
+    for (std::size_t i = 0; i < std::size(counters_); ++i)
+        k[i] = std::uint64_t(counters_[i]);
+    for (const std::string root : {"system:monitor:stats:", "system:monitor:"}) {
+        if (!o.may(root + "wlan0") && !o.may(root + "lan"))
+            continue;
+        const std::string w = root + "wlan0:";
         o.derived(w + "wlanRecvUnicastPacket", u64(k[kRxUni]));
         o.derived(w + "wlanTransUnicastPacket", u64(k[kTxUni]));
         o.derived(w + "wlanRecvBroadcastPacket", u64(k[kRxBr]));
@@ -535,10 +539,10 @@ void Monitor::generate(Out& o, const Settings& s, double uptime_s) const
         o.derived(w + "wlanTransPacket", u64(k[kTxUni] + k[kTxBr] + k[kTxMul]));
         o.derived(w + "wlanRecvBytes", u64(k[kRxBytes]));
         o.derived(w + "wlanTransBytes", u64(k[kTxBytes]));
-        o.derived("system:monitor:stats:lan:lanRecvPacket", u64(k[kLanRx]));
-        o.derived("system:monitor:stats:lan:lanTransPacket", u64(k[kLanTx]));
-        o.derived("system:monitor:stats:lan:lanRecvBytes", u64(k[kLanRxBytes]));
-        o.derived("system:monitor:stats:lan:lanTransBytes", u64(k[kLanTxBytes]));
+        o.derived(root + "lan:lanRecvPacket", u64(k[kLanRx]));
+        o.derived(root + "lan:lanTransPacket", u64(k[kLanTx]));
+        o.derived(root + "lan:lanRecvBytes", u64(k[kLanRxBytes]));
+        o.derived(root + "lan:lanTransBytes", u64(k[kLanTxBytes]));
     }
     if (o.may("system:monitor:radioApStatus"))
         o.derived("system:monitor:radioApStatus:wlan0:numberOfStations", std::to_string(associated(s, seed_).size()));

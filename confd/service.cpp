@@ -97,6 +97,12 @@ void Service::boot()
         settings_.overlay(*factory, problems);
     if (auto cfg = lx::read_file(config_path_))
         settings_.overlay(*cfg, problems);
+    // The device's own facts win over what a file remembers of them.
+    std::string facts;
+    for (const auto& [setting, fact] : fact_settings())
+        if (!monitor_.fact(fact).empty())
+            facts += setting_line(setting, monitor_.fact(fact));
+    settings_.overlay(facts, problems);
     for (const std::string& p : problems)
         lx::device_log("confd", "configuration " + p);
     saved_ = settings_.serialize();

@@ -35,7 +35,7 @@ constexpr Type kMac{Kind::mac};
 constexpr Type kSecret{Kind::secret, 0, 1023};
 constexpr Type kEntity32{Kind::text, 1, 32 * 6};  // 32 characters, each up to 6 in entity form
 constexpr Type kUrl{Kind::text, 1, 119, {}, kErrUrl};
-constexpr Type kCommunity{Kind::alnum, 1, 31, {}, kErrNone, 1, true};  // SNMP access: a password
+constexpr Type kFact{Kind::fact, 0, 64};
 constexpr Type kApName{Kind::name, 1, 15};
 constexpr Type kCountryCode{Kind::country};
 constexpr Type kOperateMode{Kind::choice, 0, 0, "0 1 2 3 4"};
@@ -67,6 +67,7 @@ constexpr Type kRts{Kind::integer, 0, 2347};
 constexpr Type kFrag{Kind::integer, 256, 2346};
 constexpr Type kAggrLength{Kind::integer, 1024, 65535};
 constexpr Type kMaxClients{Kind::integer, 0, 64};
+constexpr Type kProtSpacing{Kind::choice, 0, 0, "20 25"};  // MHz
 
 constexpr std::string_view kWlan = "system:wlanSettings:wlanSettingTable:wlan0:";
 constexpr std::string_view kVap = "system:vapSettings:vapSettingTable:wlan0:vap{i}:";
@@ -101,7 +102,9 @@ std::vector<Group> groups()
           {"managementVlanID", {&kVlan, "1"}},
           {"igmpSnooping", {&kFlag, "0"}},
           {"scheduledWirelessStatus", {&kFlag, "0"}},
-          {"adminPasswd", {&kSecret, ""}}}},
+          {"adminPasswd", {&kSecret, ""}},
+          {"sysMacAddress", {&kFact, ""}},
+          {"sysVersion", {&kFact, ""}}}},
         {"system:httpRedirectSettings:",
          1,
          {{"httpRedirectStatus", {&kFlag, "0"}}, {"httpRedirectURL", {&kUrl, "http://www.example.com"}}}},
@@ -135,9 +138,9 @@ std::vector<Group> groups()
           {"snmpStatus", {&kFlag, "0"}},
           {"trapServerIP", {&kIp, "0.0.0.0"}},
           {"trapPort", {&kPort, "162"}},
-          {"trapServerCommunity", {&kCommunity, "public"}},
-          {"readOnlyCommunity", {&kCommunity, "public"}},
-          {"readWriteCommunity", {&kCommunity, "private"}}}},
+          {"trapServerCommunity", {&kSecret, "public"}},
+          {"readOnlyCommunity", {&kSecret, "public"}},
+          {"readWriteCommunity", {&kSecret, "private"}}}},
         {"system:info802dot1x:authinfo:",
          1,
          {{"priRadIpAddr", {&kIp, "0.0.0.0"}},
@@ -183,6 +186,9 @@ std::vector<Group> groups()
           {"wmmSupport", {&kFlag, "1"}},
           {"uapsdStatus", {&kFlag, "0"}},
           {"clientSeparation", {&kSeparation, "0"}},
+          {"clientSeparationDiffssid", {&kFlag, "0"}},
+          {"amsdu", {&kFlag, "0"}},
+          {"extProtSpec", {&kProtSpacing, "20"}},
           {"maxWirelessClients", {&kMaxClients, "64"}},
           {"rogueApDetection", {&kFlag, "0"}},
           {"rogueApDetectionPolicy", {&kRoguePolicy, "10"}},
@@ -263,7 +269,10 @@ std::vector<KeyDef> build_defs()
                 std::string def(td.second);
                 replace_all(key, "{i}", std::to_string(i));
                 replace_all(def, "{n}", std::to_string(i + 1));
-                defs.push_back({std::move(key), td.first, std::move(def)});
+                if (is_secret(*td.first) && !def.empty())
+                    defs.push_back({std::move(key), td.first, "", std::move(def)});
+                else
+                    defs.push_back({std::move(key), td.first, std::move(def)});
             }
     const auto wmm = [&](std::string_view table, std::string_view stem, std::string_view limit_name,
                          const std::array<Wmm, 4>& vals) {
@@ -378,6 +387,7 @@ bool valid(const Type& t, std::string_view v)
     case Kind::text:
         return len_ok() && dbcom::utf8_printable(v) && v.find(' ') == std::string_view::npos;
     case Kind::secret:
+    case Kind::fact:
         return len_ok() && chars_all(v, is_visible);
     case Kind::country:
         return find_country(v) != nullptr;
@@ -416,6 +426,15 @@ const Table* find_table_of(std::string_view key)
     return nullptr;
 }
 
+const std::vector<std::pair<std::string_view, std::string_view>>& fact_settings()
+{
+    static const std::vector<std::pair<std::string_view, std::string_view>> kFacts = {
+        {"system:basicSettings:sysMacAddress", "system:monitor:ethernetMacAddress"},
+        {"system:basicSettings:sysVersion", "system:monitor:sysVersion"},
+    };
+    return kFacts;
+}
+
 std::vector<std::pair<std::string, std::string>> factory_settings(const FactoryFacts& f)
 {
     // The last four hex digits of the radio's address tell neighbouring
@@ -433,6 +452,13 @@ std::vector<std::pair<std::string, std::string>> factory_settings(const FactoryF
             v = f.encrypted_admin;
         else if (d.key.ends_with(":presharedKey") && d.key.find(":vap") != std::string::npos)
             v = f.encrypted_psk;
+        else if (!d.factory_secret.empty() && f.seal)
+            v = f.seal(d.factory_secret).value_or("");
+        for (const auto& [setting, fact] : fact_settings())
+            if (d.key == setting)
+                for (const auto& [k, fv] : f.device_info)
+                    if (k == fact)
+                        v = fv;
         out.emplace_back(d.key, std::move(v));
     }
     return out;

@@ -8,6 +8,8 @@
 // only gate a value passes before it is stored.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +29,7 @@ enum class Kind {
     text,     // printable UTF-8, no blank (entity form keeps blanks out)
     secret,   // the encryption tool's output; may be empty
     country,  // a code of the regulatory table
+    fact,     // a fact of the device, published as a setting; no client sets it
 };
 
 struct Type {
@@ -36,7 +39,6 @@ struct Type {
     std::string_view words = {};
     dbcom::ErrorCode error = dbcom::ErrorCode::unnamed;  // what a value outside the type earns
     long step = 1;
-    bool masked = false;  // stored as typed, but a password all the same: never logged
 };
 
 // True when `value` belongs to the type.
@@ -52,17 +54,12 @@ inline bool is_secret(const Type& t)
     return t.kind == Kind::secret;
 }
 
-// Values masked wherever they would be shown or logged: the secrets, and
-// the passwords stored as typed.
-inline bool is_masked(const Type& t)
-{
-    return is_secret(t) || t.masked;
-}
 
 struct KeyDef {
     std::string key;
     const Type* type;
-    std::string def;
+    std::string def;  // a secret's is empty: the daemon holds no key to seal with
+    std::string factory_secret = {};  // a secret's factory value, sealed into the factory file
 };
 
 // Every fixed key, expanded for each profile, bridge and access category,
@@ -80,11 +77,18 @@ const Table* find_table_of(std::string_view key);
 inline constexpr std::string_view kAclTable = "system:accessControlSettings:wlanAccessControlLocalTable:wlan0";
 inline constexpr std::string_view kKnownApTable = "system:apList:knownApTable:wlan0";
 
+// The settings that mirror a fact of the device: (setting, fact key of
+// etc/device-info).
+const std::vector<std::pair<std::string_view, std::string_view>>& fact_settings();
+
 // Device facts that the factory values are derived from (mkroot).
 struct FactoryFacts {
     std::string wlan_mac;         // "02-4C-58-12-34-56"
     std::string encrypted_psk;    // the tool's output for the factory pre-shared key
     std::string encrypted_admin;  // the tool's output for the factory password
+    // The tool's output for a factory secret; none: the secret is left empty.
+    std::function<std::optional<std::string>(std::string_view plain)> seal = {};
+    std::vector<std::pair<std::string, std::string>> device_info = {};  // etc/device-info
 };
 
 // The factory configuration, one (key, value) per fixed key, in key order.

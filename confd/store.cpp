@@ -96,6 +96,11 @@ Settings::Outcome Settings::apply(std::string_view payload)
         LineParts p = split_line(l);
         if (p.name.empty())
             continue;
+        const KeyDef* d = find_key(p.name);
+        if (d && d->type->kind == Kind::fact) {
+            out.error = kErrRefused;
+            return out;
+        }
         if (auto err = stage(p.name, p.value, staged)) {
             out.error = err;
             return out;
@@ -132,7 +137,7 @@ Settings::Outcome Settings::apply(std::string_view payload)
         if (u != undo.end() && u->second.value_or("") == v)
             continue;  // unchanged: nothing to log
         const KeyDef* d = find_key(k);
-        out.changes.push_back({k, v, d && is_masked(*d->type)});
+        out.changes.push_back({k, v, d && is_secret(*d->type)});
     }
     return out;
 }

@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "codec.h"
 #include "files.h"
@@ -96,18 +98,27 @@ bool write_identity(const std::string& root, bool provision)
     return lx::write_file_atomic(info, facts, 0644) && lx::write_file_atomic(mtd, record, 0600);
 }
 
-std::string fact(const std::string& root, std::string_view key)
+std::vector<std::pair<std::string, std::string>> device_info(const std::string& root)
 {
+    std::vector<std::pair<std::string, std::string>> facts;
     const std::string text = lx::read_file(root + "/etc/device-info").value_or("");
     std::string_view rest = text;
     while (!rest.empty()) {
         dbcom::NameValue nv = dbcom::parse_namevalue(rest);
-        if (nv.name && *nv.name == key)
-            return nv.value.value_or("");
+        if (nv.name)
+            facts.emplace_back(*nv.name, nv.value.value_or(""));
         if (!nv.rest)
             break;
         rest.remove_prefix(*nv.rest);
     }
+    return facts;
+}
+
+std::string fact(const std::vector<std::pair<std::string, std::string>>& facts, std::string_view key)
+{
+    for (const auto& [k, v] : facts)
+        if (k == key)
+            return v;
     return {};
 }
 
@@ -126,11 +137,15 @@ bool write_config(const std::string& root, bool provision)
     auto psk = lx::seal_secret(*key, lx::random_alnum(16));
     if (!admin || !psk)
         return false;
-    confd::FactoryFacts facts{fact(root, "system:monitor:macAddress:wlan0"), *psk, *admin};
+    const auto info = device_info(root);
+    confd::FactoryFacts facts{fact(info, "system:monitor:macAddress:wlan0"), *psk, *admin,
+                              [&](std::string_view plain) { return lx::seal_secret(*key, plain); }, info};
     std::string text;
     for (const auto& [k, v] : confd::factory_settings(facts))
         text += kv_line(k, v);
-    return lx::write_file_atomic(root + "/etc/default-config", text, 0644) &&
+    // The factory file holds sealed secrets too: the owner's alone, as the
+    // working copy is.
+    return lx::write_file_atomic(root + "/etc/default-config", text, 0600) &&
            ((provision && fs::exists(root + "/var/config")) || lx::write_file_atomic(root + "/var/config", text, 0600));
 }
 

@@ -286,7 +286,14 @@ void set_community(const Community& row, std::string_view cmd)
         say(row.too_long);
         return;
     }
-    write_and_save(row.key, *name);
+    // A community grants access to the agent: stored sealed as every other
+    // secret. Letters and digits only, so no entity form or escaping applies.
+    const std::string sealed = dbcom::db_encrypt(*name);
+    if (sealed.empty()) {
+        say("error: the community could not be encrypted");
+        return;
+    }
+    write_and_save(row.key, sealed);
 }
 
 // ---- shared secrets ----------------------------------------------------------

@@ -401,12 +401,17 @@ void show_snmp(const std::string&, std::FILE* stream)
         return;
     }
     auto v = [&](std::string_view last) { return t.value("system:remoteSettings:" + std::string(last)); };
+    // Communities are stored sealed; the operator sees them as typed.
+    auto community = [&](std::string_view last) {
+        const std::string sealed = v(last);
+        return sealed.empty() ? sealed : dbcom::db_decrypt(sealed);
+    };
     const std::array<Row, 6> rows = {{
         {"status", std::string(show::enable_word(v("snmpStatus")))},
         {"trap-server-ip", v("trapServerIP")},
-        {"trap-server-community", v("trapServerCommunity")},
-        {"read-community", v("readOnlyCommunity")},
-        {"read-write-community", v("readWriteCommunity")},
+        {"trap-server-community", community("trapServerCommunity")},
+        {"read-community", community("readOnlyCommunity")},
+        {"read-write-community", community("readWriteCommunity")},
         {"trap-port", v("trapPort")},
     }};
     std::fputs("\nsnmp\n", out);

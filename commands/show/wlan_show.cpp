@@ -223,7 +223,9 @@ std::array<std::string, kRowCount> radio_rows(const std::vector<wlan::Entry>& en
     for (const wlan::Entry& e : entries)
         for (std::size_t i : kMatchRows) {
             const WlanRow& row = kWlanRows[i];
-            if (e.key.find(row.fragment) == std::string::npos)
+            // The whole last name: a setting whose name only contains a
+            // row's (clientSeparationDiffssid) must not fill that row.
+            if (std::string_view(e.key).substr(e.key.rfind(':') + 1) != row.fragment)
                 continue;
             std::string_view word = wlan::word_of(e.value, row.codes);
             values[i] = std::string(

@@ -29,7 +29,9 @@ unsigned mode_of(const std::string& path)
 TEST(Device, MkrootLaysDownAFreshDevice)
 {
     TempRoot root;
-    EXPECT_EQ(mode_of(root.file("etc/db_enc.key")), 0600u);
+    // Both configurations hold sealed secrets: their owner's alone.
+    for (const char* f : {"etc/db_enc.key", "etc/default-config", "var/config"})
+        EXPECT_EQ(mode_of(root.file(f)), 0600u) << f;
     EXPECT_EQ(root.read("var/config"), root.read("etc/default-config"));
     for (const char* f : {"usr/local/bin/db_enc", "usr/local/bin/printmd", "usr/local/bin/date.sh", "sbin/reboot"})
         EXPECT_EQ(mode_of(root.file(f)) & 0111, 0111u) << f;

@@ -247,8 +247,9 @@ TEST(Service, OperationsAnswerOnTheirOwnChannelOnly)
               "system:basicSettings:apName Lumbrix\n");
 }
 
-// The wireless listing takes each key of the radio's record by the first of
-// its name fragments the key contains: every key must land on its own row.
+// The wireless listing takes each key of the radio's record by its last
+// name: every row has exactly one key, and a key whose name only contains a
+// row's (clientSeparationDiffssid) fills none.
 TEST(Service, EveryRadioKeyFillsItsOwnListingRow)
 {
     const char* fragments[] = {"operateMode",
@@ -283,11 +284,7 @@ TEST(Service, EveryRadioKeyFillsItsOwnListingRow)
         const std::string key = words(l)[0];
         const std::string own = key.substr(key.rfind(':') + 1);
         for (const char* f : fragments)
-            if (key.find(f) != std::string::npos) {
-                EXPECT_EQ(own, f) << key;
-                ++rows;
-                break;
-            }
+            rows += own == f;
     }
     EXPECT_EQ(rows, std::size(fragments));
 }

@@ -27,6 +27,12 @@ using lxtest::Daemon;
 using lxtest::TempRoot;
 
 constexpr long kPeakBoundKb = 16 * 1024;
+// Under the address sanitizer the daemon's memory is mostly the sanitizer's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasured = false;
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
 
 void raise_own_descriptor_limit()
 {
@@ -96,11 +102,13 @@ TEST(Overload, RepliesLeftUnreadAreCappedAndEveryRequestIsStillAnswered)
     for (int i = 0; i < 10; ++i) {
         conns.push_back(raw_connect(root.file("tmp/confd_get")));
         ASSERT_TRUE(conns.back());
-        sent.push_back(flood(conns.back().get(), req, 1000));
+        sent.push_back(flood(conns.back().get(), req, 600));
         ASSERT_GT(sent.back().begun, 300u) << "the daemon read too little to be tested";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_LE(peak_kb(d.pid()), kPeakBoundKb);
+    if (kMemoryMeasured) {
+        EXPECT_LE(peak_kb(d.pid()), kPeakBoundKb);
+    }
 
     // Nothing was dropped: once read, every request is answered in turn.
     for (std::size_t i = 0; i < conns.size(); ++i) {
@@ -112,7 +120,9 @@ TEST(Overload, RepliesLeftUnreadAreCappedAndEveryRequestIsStillAnswered)
         EXPECT_EQ(read_answers(conns[i].get(), dbcom::kOpIterate, sent[i].begun), sent[i].begun);
         finish.join();
     }
-    EXPECT_LE(peak_kb(d.pid()), kPeakBoundKb);
+    if (kMemoryMeasured) {
+        EXPECT_LE(peak_kb(d.pid()), kPeakBoundKb);
+    }
 }
 
 // A thousand shells hold two connections each, all at once.

@@ -31,22 +31,45 @@ TEST(RemoteAndSnmp, MainPathsStoreTheirValues)
         {"trap server", kSnmpOn, "config snmp trap-server 10.0.0.5\n", "", {{kRemote + "trapServerIP", "10.0.0.5"}}},
         {"trap port stored as typed", kSnmpOn, "config snmp trap-port 01620\n", "", {{kRemote + "trapPort", "01620"}}},
         {"highest trap port", kSnmpOn, "config snmp trap-port 65535\n", "", {{kRemote + "trapPort", "65535"}}},
-        {"trap community",
-         kSnmpOn,
-         "config snmp trap-community Trap7\n",
-         "",
-         {{kRemote + "trapServerCommunity", "Trap7"}}},
-        {"31 characters fit",
-         kSnmpOn,
-         "config snmp read-community " + std::string(31, 'r') + "\n",
-         "",
-         {{kRemote + "readOnlyCommunity", std::string(31, 'r')}}},
-        {"write community",
-         kSnmpOn,
-         "config snmp write-community rw2\n",
-         "",
-         {{kRemote + "readWriteCommunity", "rw2"}}},
     });
+}
+
+// Communities grant access to the agent: the factory ones and those typed
+// are stored sealed, and nothing but the display shows them as typed.
+TEST(RemoteAndSnmp, CommunitiesAreStoredSealed)
+{
+    Device fresh;
+    const std::string factory = fresh.root().read("etc/default-config");
+    for (const auto& [key, plain] : {std::pair<std::string, std::string>{"trapServerCommunity", "public"},
+                                     {"readOnlyCommunity", "public"},
+                                     {"readWriteCommunity", "private"}}) {
+        SCOPED_TRACE(key);
+        EXPECT_NE(fresh.get(kRemote + key), plain);
+        EXPECT_EQ(fresh.secret(kRemote + key), plain);
+        EXPECT_EQ(factory.find(kRemote + key + " " + plain + "\n"), std::string::npos);
+    }
+
+    struct Row {
+        const char* command;
+        std::string name;
+        const char* key;
+        const char* label;  // its row in the SNMP display
+    } rows[] = {
+        {"trap-community", "Trap7", "trapServerCommunity", "trap-server-community"},
+        {"read-community", std::string(31, 'r'), "readOnlyCommunity", "read-community"},
+        {"write-community", "rw2", "readWriteCommunity", "read-write-community"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.command);
+        Device d;
+        d.put(kSnmpOn);
+        EXPECT_EQ(d.run("config snmp " + std::string(r.command) + " " + r.name + "\n"), "");
+        EXPECT_EQ(d.secret(kRemote + r.key), r.name);
+        EXPECT_EQ(d.saved().find(r.name), std::string::npos) << "in the clear in var/config";
+        EXPECT_EQ(d.log().find(r.name), std::string::npos) << "in the clear in the log";
+        const std::string shown = "\t" + std::string(r.label) + " " + r.name + "\n";
+        EXPECT_NE(d.run("show configuration\n").find(shown), std::string::npos);
+    }
 }
 
 TEST(RemoteAndSnmp, RefusalsSaveNothing)

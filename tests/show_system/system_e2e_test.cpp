@@ -253,9 +253,9 @@ TEST(ShowConfiguration, AfterSettings)
            {"system:dhcpsSettings:dhcpServerStatus", "1"},
            {"system:remoteSettings:snmpStatus", "1"},
            {"system:remoteSettings:trapServerIP", "192.168.0.50"},
-           {"system:remoteSettings:trapServerCommunity", "ops"},
-           {"system:remoteSettings:readOnlyCommunity", "ro1"},
-           {"system:remoteSettings:readWriteCommunity", "rw1"},
+           {"system:remoteSettings:trapServerCommunity", d.seal("ops")},
+           {"system:remoteSettings:readOnlyCommunity", d.seal("ro1")},
+           {"system:remoteSettings:readWriteCommunity", d.seal("rw1")},
            {"system:remoteSettings:trapPort", "1162"}});
     const std::string radius = "\nradius \n"
                                "\tauthentication-server primary\t 10.1.1.5 1645 ********\n"

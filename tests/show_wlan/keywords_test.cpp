@@ -57,22 +57,21 @@ TEST(KeyToWordTable, DisplayWordIsTheLabelsLastWord)
         EXPECT_EQ(display_word(c.key), c.word) << c.key;
 }
 
-// Every table key that names a stored setting is one the daemon keeps, and
-// every setting of a profile, bridge or WMM record has a word: those records
-// are shown row by row through this table.
+// Every table key is a setting the daemon keeps with its factory default (or
+// a monitor key), and every setting of a profile, bridge or WMM record has a
+// word: those records are shown row by row through this table.
 TEST(KeyToWordTable, AgreesWithTheDaemonsSettings)
 {
-    // Named by the table but not stored as settings on this device.
-    const std::set<std::string_view> not_stored = {
-        "system:basicSettings:sysMacAddress",
-        "system:basicSettings:sysVersion",
-        "system:wlanSettings:wlanSettingTable:wlan0:clientSeparationDiffssid",
-        "system:wlanSettings:wlanSettingTable:wlan0:extProtSpec",
-        "system:wlanSettings:wlanSettingTable:wlan0:amsdu",
-    };
     for (const auto& e : databaseList()) {
-        if (!e.key.starts_with("system:monitor:") && !not_stored.contains(e.key)) {
-            EXPECT_NE(confd::find_key(e.key), nullptr) << e.key;
+        if (e.key.starts_with("system:monitor:"))
+            continue;
+        SCOPED_TRACE(std::string(e.key));
+        const confd::KeyDef* d = confd::find_key(e.key);
+        ASSERT_NE(d, nullptr) << "the daemon does not know it";
+        // Secrets are sealed per device and facts are the device's own:
+        // their defaults come with the device, not with the model.
+        if (!confd::is_secret(*d->type) && d->type->kind != confd::Kind::fact) {
+            EXPECT_TRUE(confd::valid(*d->type, d->def)) << "factory default '" << d->def << "'";
         }
     }
 
