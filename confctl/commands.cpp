@@ -62,7 +62,6 @@ enum class Kind {
     timezone,  // name from the shell's time-zone table
     lease,     // seconds, typed as days hours minutes
     secret,    // sealed by the shell: only its own command restores it
-    masked,    // a password stored as typed
     numbers,   // the values of `keys` as typed, blank-separated
     mac,       // stored with "-", typed with ":"
 };
@@ -225,9 +224,9 @@ const std::vector<Section>& sections()
          {
              {"system:remoteSettings:trapServerIP", "config snmp trap-server", Kind::number},
              {"system:remoteSettings:trapPort", "config snmp trap-port", Kind::number},
-             {"system:remoteSettings:trapServerCommunity", "config snmp trap-community", Kind::masked},
-             {"system:remoteSettings:readOnlyCommunity", "config snmp read-community", Kind::masked},
-             {"system:remoteSettings:readWriteCommunity", "config snmp write-community", Kind::masked},
+             {"system:remoteSettings:trapServerCommunity", "config snmp trap-community", Kind::secret},
+             {"system:remoteSettings:readOnlyCommunity", "config snmp read-community", Kind::secret},
+             {"system:remoteSettings:readWriteCommunity", "config snmp write-community", Kind::secret},
          }},
         {"config radius",
          1,
@@ -551,7 +550,6 @@ std::optional<std::string> typed(const Row& row, const Config& target, const std
                 return std::string(w.word);
         return std::nullopt;
     case Kind::number:
-    case Kind::masked:
         if (v.empty() || v.find_first_of(" \t\n") != std::string::npos)
             return std::nullopt;
         return v;
@@ -655,7 +653,7 @@ private:
                 state_.erase(std::string(k));
     }
 
-    void secret_row(const Row& row, const std::string& key, const std::string& command)
+    void secret_row(const std::string& key, const std::string& command)
     {
         if (secrets_ == Secrets::sealed) {
             // No shell command takes a sealed value: the batch hands this
@@ -665,7 +663,7 @@ private:
         } else if (secrets_ == Secrets::changed) {
             line("# secret changed: " + command);
         } else if (!value_of(target_, key).empty()) {
-            line("# secret omitted, set it again: " + command + (row.kind == Kind::masked ? " VALUE" : " SECRET"));
+            line("# secret omitted, set it again: " + command + " SECRET");
         }
     }
 
@@ -717,16 +715,14 @@ private:
             if (!target_.contains(keys.front()) || !differs(keys))
                 continue;
             const std::string command = expand(row.command, i);
-            const bool is_secret =
-                row.kind == Kind::secret || (row.kind == Kind::masked && secrets_ != Secrets::sealed);
-            if (is_secret && secrets_ != Secrets::sealed) {
-                secret_row(row, keys.front(), command);
+            if (row.kind == Kind::secret && secrets_ != Secrets::sealed) {
+                secret_row(keys.front(), command);
                 continue;
             }
             if (!gate.empty())
                 switch_on(gate_need, i, opened);
             if (row.kind == Kind::secret) {
-                secret_row(row, keys.front(), command);
+                secret_row(keys.front(), command);
                 continue;
             }
             const auto words = typed(row, target_, keys);

@@ -306,13 +306,8 @@ int cmd_get(Store& s, const std::vector<std::string>& args)
     }
     std::vector<std::pair<std::string, std::string>> found;
     for (auto& r : s.iterate("system"))
-        if (matches(pattern, r.name)) {
-            // Passwords stored as typed are never shown; sealed values are.
-            const confd::KeyDef* d = confd::find_key(r.name);
-            if (d && d->type->masked)
-                r.value = "********";
-            found.emplace_back(std::move(r.name), std::move(r.value));
-        }
+        if (matches(pattern, r.name))
+            found.emplace_back(std::move(r.name), std::move(r.value));  // secrets are sealed
     if (found.empty())
         throw Failure{"no setting matches " + pattern};
     if (json) {

@@ -80,7 +80,7 @@ inline std::string run_batch(Device& d, const std::string& text, const std::stri
 inline bool is_secret_key(const std::string& key)
 {
     const confd::KeyDef* k = confd::find_key(key);
-    return k && confd::is_masked(*k->type);
+    return k && confd::is_secret(*k->type);
 }
 
 // Keys whose differences the round trip may keep: the omitted secrets.
@@ -143,6 +143,7 @@ public:
         case confd::Kind::country:
             return std::string(commands::country_list[std::size_t(num(0, commands::kCountryCount - 1))].code);
         case confd::Kind::secret:
+        case confd::Kind::fact:
             return {};
         }
         return {};
@@ -211,7 +212,10 @@ inline void randomize(Device& d, Generator& g)
                           (k.key.starts_with("system:wdsSettings:") != bridge) ||
                           (bridge && k.key.ends_with(":apMode")) ||
                           // This product has no 40 MHz channels.
-                          k.key.ends_with(":channelWidth") || k.key.ends_with(":ntpAddr") || k.key.ends_with("Wins");
+                          k.key.ends_with(":channelWidth") || k.key.ends_with(":ntpAddr") || k.key.ends_with("Wins") ||
+                          // The device's facts, and settings no shell command writes.
+                          k.type->kind == confd::Kind::fact || k.key.ends_with(":amsdu") ||
+                          k.key.ends_with(":extProtSpec") || k.key.ends_with(":clientSeparationDiffssid");
         if (!skip && g.chance(25))
             defs.push_back(&k);
     }

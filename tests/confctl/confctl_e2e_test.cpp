@@ -156,13 +156,15 @@ std::string python_json(const std::string& json, const std::string& expr)
     return r.out;
 }
 
-TEST(ConfctlGetSet, JsonIsParsedByARealParserAndMasksPasswords)
+TEST(ConfctlGetSet, JsonIsParsedByARealParserAndSecretsStaySealed)
 {
     Device d;
     confctl_ok(d, {"set", "system:basicSettings:apName", "json-ap"});
     const std::string all = confctl_ok(d, {"get", "--json"});
     EXPECT_EQ(python_json(all, "d['system:basicSettings:apName']"), "json-ap\n");
-    EXPECT_EQ(python_json(all, "d['system:remoteSettings:readOnlyCommunity']"), "********\n");
+    // Secrets travel sealed, as the daemon holds them.
+    EXPECT_EQ(python_json(all, "d['system:remoteSettings:readOnlyCommunity']"),
+              d.get("system:remoteSettings:readOnlyCommunity") + "\n");
     const std::string some = confctl_ok(d, {"get", "system:timeSettings", "--json"});
     EXPECT_EQ(python_json(some, "sorted(d)[0] + ' ' + str(len(d))"), "system:timeSettings:customNtpServer 5\n");
     EXPECT_EQ(confctl_ok(d, {"get", "*:apName"}), "system:basicSettings:apName json-ap\n");
