@@ -78,7 +78,7 @@ void check_reported(const confd::Settings::Outcome& out, const std::map<std::str
     std::map<std::string, std::string> reported;
     for (const confd::Change& c : out.changes) {
         const confd::KeyDef* d = confd::find_key(c.key);
-        FUZZ_CHECK(c.secret == (d && confd::is_masked(*d->type)));
+        FUZZ_CHECK(c.secret == (d && confd::is_secret(*d->type)));
         reported[c.key] = c.value;
     }
     FUZZ_CHECK(reported == changed);

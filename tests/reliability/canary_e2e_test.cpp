@@ -223,7 +223,6 @@ TEST(CanarySecrets, KeysPassPhrasesRadiusSecretsAndThePassword)
 
 TEST(CanarySecrets, SnmpCommunities)
 {
-    GTEST_SKIP() << "SNMP communities are still stored in the clear; this case runs once the daemon seals them";
     Device d;
     d.put({{"system:remoteSettings:snmpStatus", "1"}});
     const std::vector<Secret> secrets = {
