@@ -21,8 +21,9 @@ CROSS_PKGS := g++-arm-linux-gnueabihf g++-aarch64-linux-gnu qemu-user
 CROSS_PKGS += libssl-dev:armhf libgtest-dev:armhf libgmock-dev:armhf
 CROSS_PKGS += libcurl4-openssl-dev:armhf libmd-dev:armhf
 ARMHF_BUILD ?= build-armhf
-# What the simulated device needs: `make run` builds only these.
-DEVICE_TARGETS := cli confd mkroot db_enc printmd date_sh maintenance reboot
+# What the simulated device needs, and the image signer the README uses
+# with it: `make run` builds only these.
+DEVICE_TARGETS := cli confd mkroot db_enc printmd date_sh maintenance reboot mkfw
 # End-to-end groups that run natively only: under the emulator their
 # hundreds of shell and daemon starts would take far too long (their unit
 # tests still run there).
