@@ -26,8 +26,8 @@ ARMHF_BUILD ?= build-armhf
 DEVICE_TARGETS := cli confd mkroot db_enc printmd date_sh maintenance reboot mkfw
 # End-to-end groups that run natively only: under the emulator their
 # hundreds of shell and daemon starts would take far too long (their unit
-# tests still run there).
-ARMHF_NATIVE_ONLY := services|security|handlers|config_families|system|reliability
+# tests still run there); the host's SSH server cannot start an ARM shell.
+ARMHF_NATIVE_ONLY := services|security|handlers|config_families|system|reliability|ssh
 
 # The fuzz targets: clang with libFuzzer and its sanitizer runtimes.
 PKGS += clang libclang-rt-14-dev
