@@ -28,6 +28,8 @@ DEVICE_TARGETS := cli confd mkroot db_enc printmd date_sh maintenance reboot mkf
 # hundreds of shell and daemon starts would take far too long (their unit
 # tests still run there); the host's SSH server cannot start an ARM shell.
 ARMHF_NATIVE_ONLY := services|security|handlers|config_families|system|reliability|ssh
+# A test whose shell starts a built program by PATH (no emulator there).
+ARMHF_NATIVE_ONLY_TESTS := ConfctlRoundTrip.SealedSecretsComeBackOnTheSameDevice
 
 # The fuzz targets: clang with libFuzzer and its sanitizer runtimes.
 PKGS += clang libclang-rt-14-dev
@@ -85,7 +87,8 @@ $(ARMHF_BUILD)/build.ninja:
 test-armhf: PKGS += $(CROSS_PKGS)
 test-armhf: deps $(ARMHF_BUILD)/build.ninja
 	cmake --build $(ARMHF_BUILD) -j $(JOBS)
-	cd $(ARMHF_BUILD) && ctest --output-on-failure -j $(JOBS) -LE '^($(ARMHF_NATIVE_ONLY))$$'; \
+	cd $(ARMHF_BUILD) && ctest --output-on-failure -j $(JOBS) -LE '^($(ARMHF_NATIVE_ONLY))$$' \
+	  -E '^($(ARMHF_NATIVE_ONLY_TESTS))$$'; \
 	  rc=$$?; cd $(CURDIR) && sh bench/sizes.sh $(BUILD) $(ARMHF_BUILD); exit $$rc
 
 sizes:
