@@ -103,7 +103,8 @@ TEST(Overload, RepliesLeftUnreadAreCappedAndEveryRequestIsStillAnswered)
         conns.push_back(raw_connect(root.file("tmp/confd_get")));
         ASSERT_TRUE(conns.back());
         sent.push_back(flood(conns.back().get(), req, 600));
-        ASSERT_GT(sent.back().begun, 300u) << "the daemon read too little to be tested";
+        // Enough requests at once for the old fault to show in the memory.
+        ASSERT_GT(sent.back().begun, kMemoryMeasured ? 300u : 0u) << "the daemon read too little to be tested";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (kMemoryMeasured) {
