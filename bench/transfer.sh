@@ -1,8 +1,9 @@
 #!/bin/sh
-# A 16 MiB firmware image over loopback HTTP: the upgrade utility (fetch,
-# signature check, install) beside `curl -o` of the same file, in the same
-# run against the same server. Prints the best of ROUNDS for each and the
-# ratio of their throughputs.
+# A 16 MiB firmware image over loopback HTTP, in one run against one
+# server: `curl -o` of the file, the upgrade utilities' download alone
+# (fetch_time), and the whole upgrade (download, signature and digest check,
+# durable install). Prints the best of ROUNDS for each and the throughput
+# ratios to curl.
 set -e
 BUILD=${1:-build}
 ROUNDS=${ROUNDS:-5}
@@ -45,11 +46,21 @@ best() {
 
 CURL=$(best curl -s -o "$WWW/curl.out" "$URL")
 cmp -s "$WWW/curl.out" "$WWW/fw.bin"
+# fetch_time times itself; the best of its own figures.
+FETCH=""
+i=0
+while [ $i -lt "$ROUNDS" ]; do
+  t=$("$BIN/fetch_time" "$URL" | cut -d' ' -f1)
+  FETCH=$(awk -v t="$t" -v b="$FETCH" 'BEGIN { print (b == "" || t < b) ? t : b }')
+  i=$((i + 1))
+done
 UTIL=$(best env LUMBRIX_ROOT="$ROOT" "$ROOT/usr/local/bin/firmware-upgrade-wget" "$URL")
 cmp -s "$ROOT/dev/mtd2" "$WWW/fw.bin"
 
 mib() { awk -v n="$SIZE" -v t="$1" 'BEGIN { printf "%.1f", n / 1048576 / t }'; }
 echo "image: $SIZE bytes over $URL, best of $ROUNDS"
 printf '%-34s %8.3f s  %8s MiB/s\n' "curl -o" "$CURL" "$(mib "$CURL")"
-printf '%-34s %8.3f s  %8s MiB/s\n' "firmware-upgrade-wget (+verify)" "$UTIL" "$(mib "$UTIL")"
-echo "ratio (utility / curl throughput): $(awk -v c="$CURL" -v u="$UTIL" 'BEGIN { printf "%.2f", c / u }')"
+printf '%-34s %8.3f s  %8s MiB/s\n' "download (fetch_time)" "$FETCH" "$(mib "$FETCH")"
+printf '%-34s %8.3f s  %8s MiB/s\n' "firmware-upgrade-wget (whole)" "$UTIL" "$(mib "$UTIL")"
+ratio() { awk -v c="$CURL" -v u="$1" 'BEGIN { printf "%.2f", c / u }'; }
+echo "download / curl throughput: $(ratio "$FETCH"); whole upgrade / curl: $(ratio "$UTIL")"

@@ -184,6 +184,7 @@ Easy new_easy()
 }
 
 struct Sink {
+    CURL* curl;
     std::string* out;
     std::size_t limit;
     bool too_large = false;
@@ -193,6 +194,13 @@ std::size_t on_data(char* p, std::size_t size, std::size_t n, void* user)
 {
     auto* s = static_cast<Sink*>(user);
     const std::size_t len = size * n;
+    // Room for the whole file at once, when its length is announced.
+    if (s->out->empty()) {
+        curl_off_t total = -1;
+        curl_easy_getinfo(s->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+        if (total > 0 && std::size_t(total) <= s->limit)
+            s->out->reserve(std::size_t(total));
+    }
     if (s->out->size() + len > s->limit) {
         s->too_large = true;
         return 0;
@@ -268,6 +276,8 @@ void common_options(CURL* c, char* errbuf)
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(c, CURLOPT_TFTP_BLKSIZE, 1428L);
+    // Fewer, larger reads: an image is megabytes.
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024);
     // The device's own trust anchors when it has them; verification is
     // never switched off.
     const std::string ca = device_path("/etc/ssl/ca.pem");
@@ -355,7 +365,7 @@ std::optional<std::string> fetch(const std::string& url, const FetchOptions& opt
             return "cannot start a transfer";
         char errbuf[CURL_ERROR_SIZE] = {};
         out.clear();
-        Sink sink{&out, opt.limit};
+        Sink sink{c.get(), &out, opt.limit};
         Progress progress;
         common_options(c.get(), errbuf);
         login_options(c.get(), opt.login);
