@@ -75,12 +75,15 @@ bool ftp_shape(const Args& a)
     return a.size() == 7 && a[0] == "-u" && a[2] == "-p" && a[3] == "-";
 }
 
-// The password from standard input; nothing when it is longer than any
-// password the shell passes on.
+// The login: `user` and the password from standard input; nothing when
+// either is out of form or the password is longer than any the shell passes.
 std::optional<lx::Login> login_from_stdin(std::string_view user)
 {
+    // A line end in the login would end the FTP command it is sent in.
+    if (user.find_first_of("\r\n") != std::string_view::npos)
+        return std::nullopt;
     std::string password = lx::read_secret_line(stdin, lx::kMaxSecretBytes);
-    if (password.size() > lx::kMaxSecretBytes)
+    if (password.size() > lx::kMaxSecretBytes || password.find('\r') != std::string::npos)
         return std::nullopt;
     return lx::Login{std::string(user), std::move(password)};
 }
@@ -104,7 +107,7 @@ int ftp_transfer(const Args& a, bool put)
         std::string(user) + (put ? " from " : " into ") + std::string(local) + " (password masked)");
     const auto login = login_from_stdin(user);
     if (!login)
-        return fail("password too long");
+        return fail("user name or password out of form");
     const auto server = server_arg(a[4]);
     if (!server)
         return 1;
@@ -135,6 +138,7 @@ int ftp_transfer(const Args& a, bool put)
     log("done, " + std::to_string(data.size()) + " bytes");
     return 0;
 }
+
 // The configuration file at device path `file`, read and verified; nothing,
 // after logging why, when it is missing or not fit to be the configuration.
 std::optional<std::string> verified_config(std::string_view file)
@@ -237,7 +241,7 @@ int upgrade_ftp(const Args& a)
         " (password masked)");
     const auto login = login_from_stdin(user);
     if (!login)
-        return fail("password too long");
+        return fail("user name or password out of form");
     const auto server = server_arg(a[2]);
     if (!server)
         return 1;
