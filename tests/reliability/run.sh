@@ -15,7 +15,7 @@ status=0
 echo "fuzzing: ${FUZZ_SECONDS}s per target, two at a time"
 sh "$top/tests/fuzz/run.sh" "$FUZZ_BUILD" "$FUZZ_SECONDS" >"$work/fuzz" || status=1
 echo "hostile arguments and canary secrets"
-"$BUILD/bin/reliability_e2e_tests" >"$work/e2e" 2>&1 || status=1
+{ "$BUILD/bin/reliability_hostile_tests" && "$BUILD/bin/reliability_canary_tests"; } >"$work/e2e" 2>&1 || status=1
 
 sum() { sed -n "s/^$1: *\([0-9]*\)$/\1/p" "$2" | awk '{ s += $1 } END { print s + 0 }'; }
 
