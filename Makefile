@@ -30,6 +30,8 @@ DEVICE_TARGETS := cli confd mkroot db_enc printmd date_sh maintenance reboot mkf
 ARMHF_NATIVE_ONLY := services|security|handlers|config_families|system|reliability|ssh
 # A test whose shell starts a built program by PATH (no emulator there).
 ARMHF_NATIVE_ONLY_TESTS := ConfctlRoundTrip.SealedSecretsComeBackOnTheSameDevice
+# The shell's MD5 for WEP keys.
+PKGS += libmd-dev
 
 # The fuzz targets: clang with libFuzzer and its sanitizer runtimes.
 PKGS += clang libclang-rt-14-dev

@@ -3,9 +3,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 
 #include "command_table.h"
 #include "device_root.h"
@@ -17,24 +17,28 @@
 
 namespace {
 
+// Whether `line` holds `lower` (lower case) in any case.
+bool contains_lowered(std::string_view line, std::string_view lower)
+{
+    const auto same = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
+    return std::search(line.begin(), line.end(), lower.begin(), lower.end(), same) != line.end();
+}
+
 // The radio's operation mode from the saved configuration: the value of the
 // first line whose key holds "wlan0:apMode" in any case. One code character
 // is kept, as the mode codes are single digits.
 std::string read_apmode()
 {
-    std::ifstream in(lx::device_path("/var/config"));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::string lower = line;
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower.find("wlan0:apmode") == std::string::npos)
-            continue;
+    std::string mode;
+    shell::for_each_line(lx::device_path("/var/config"), true, [&](const std::string& line) {
+        if (!contains_lowered(line, "wlan0:apmode"))
+            return true;
         std::size_t sp = line.find(' ');
         std::string field = sp == std::string::npos ? line : line.substr(sp + 1, line.find(' ', sp + 1) - sp - 1);
-        return field.empty() ? std::string() : field.substr(0, 1);
-    }
-    return {};
+        mode = field.empty() ? std::string() : field.substr(0, 1);
+        return false;
+    });
+    return mode;
 }
 
 void read_ap_name()

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
 #include <vector>
@@ -61,10 +60,11 @@ bool make_dir(const std::string& path)
 
 bool make_file(const std::string& path, const std::string& content, mode_t mode)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.close();
-    if (!out || ::chmod(path.c_str(), mode) != 0) {
+    std::FILE* out = std::fopen(path.c_str(), "wbe");
+    bool ok = out && std::fwrite(content.data(), 1, content.size(), out) == content.size();
+    if (out)
+        ok = std::fclose(out) == 0 && ok;
+    if (!ok || ::chmod(path.c_str(), mode) != 0) {
         std::fprintf(stderr, "write %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }

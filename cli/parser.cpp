@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <fstream>
 
 #include "command_table.h"
 #include "device_root.h"
@@ -212,22 +211,12 @@ bool running_file()
 
 void Parser::run_file(const std::string& filename, std::string prefix)
 {
-    std::ifstream in(filename, std::ios::binary);
-    if (!in) {
-        std::printf("unable to open file\n ");
-        return_to_menu();
-        return;
-    }
     struct Depth {
         Depth() { ++g_file_depth; }
         ~Depth() { --g_file_depth; }
     } depth;
-    std::string line;
-    // std::getline would also hand back a final line without its newline,
-    // which must not run: read up to each newline and check it was there.
-    while (std::getline(in, line)) {
-        if (in.eof())
-            break;
+    // A final line without its newline does not run.
+    const bool opened = for_each_line(filename, false, [&](const std::string& line) {
         const int n = getnumberoftokens(line);
         cmdbuf_ = prefix;
         p_ = line;
@@ -242,7 +231,10 @@ void Parser::run_file(const std::string& filename, std::string prefix)
         }
         if (!found && n > 0)
             system(cmdbuf_);
-    }
+        return true;
+    });
+    if (!opened)
+        std::printf("unable to open file\n ");
     return_to_menu();
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "device_root.h"
 
@@ -17,6 +18,29 @@ std::string APMODE;
 std::string pmt;
 std::string prompt;
 std::string menupath;
+
+bool for_each_line(const std::string& path, bool unended_too, const std::function<bool(const std::string&)>& fn)
+{
+    // A handler may end the shell from inside `fn`: the file and the buffer
+    // are released on the way out.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rbe"), &std::fclose);
+    if (!f)
+        return false;
+    struct Line {
+        char* text = nullptr;
+        std::size_t cap = 0;
+        ~Line() { std::free(text); }
+    } buf;
+    ssize_t n;
+    while ((n = ::getline(&buf.text, &buf.cap, f.get())) > 0) {
+        const bool ended = buf.text[n - 1] == '\n';
+        if (!ended && !unended_too)
+            break;
+        if (!fn(std::string(buf.text, std::size_t(ended ? n - 1 : n))))
+            break;
+    }
+    return true;
+}
 
 int run_system(const std::string& line)
 {

@@ -3,6 +3,7 @@
 // whole process.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,12 @@ struct EndShell {};
 // Runs a command line through the system command interpreter after flushing
 // our own output, so that the two never interleave. Returns system()'s status.
 int run_system(const std::string& line);
+
+// Reads the file at `path` line by line as it goes, handing each line
+// without its newline to `fn` until `fn` returns false. A last line without
+// a newline is handed over only when `unended_too`. False when the file
+// cannot be opened.
+bool for_each_line(const std::string& path, bool unended_too, const std::function<bool(const std::string&)>& fn);
 
 // Opens the store handle `state` on the device's sockets.
 void db_init();

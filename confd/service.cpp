@@ -188,24 +188,32 @@ Reply Service::get_next(std::string_view text)
     return r;
 }
 
+// Each line of the request names a subtree; the replies follow one another
+// in the order asked, so that a listing reads all it shows at once.
 Reply Service::iterate(std::string_view text)
 {
     const auto lines = request_lines(text);
-    std::string prefix = lines.empty() ? std::string() : split_line(lines.front()).name;
-    if (prefix.ends_with(":*"))
-        prefix.resize(prefix.size() - 2);
-    if (prefix.starts_with(kControlPrefix))
-        return control_iterate(prefix);
+    auto pattern = [](std::string_view line) {
+        std::string prefix = split_line(line).name;
+        if (prefix.ends_with(":*"))
+            prefix.resize(prefix.size() - 2);
+        return prefix;
+    };
+    if (!lines.empty() && pattern(lines.front()).starts_with(kControlPrefix))
+        return control_iterate(pattern(lines.front()));
     Reply r;
-    if (prefix.empty())
-        return r;
     const auto& all = settings_.all();
-    for (auto it = all.lower_bound(prefix); it != all.end() && it->first.starts_with(prefix); ++it)
-        if (under(it->first, prefix) && !it->second.empty())
-            r.payload += setting_line(it->first, it->second);
-    if (under(prefix, "system:monitor") || std::string_view(kMonitorPrefix).starts_with(prefix + ":")) {
-        tick();
-        monitor_.emit(settings_, now_, {MonitorQuery::subtree, prefix}, r.payload);
+    for (std::string_view line : lines) {
+        const std::string prefix = pattern(line);
+        if (prefix.empty())
+            continue;
+        for (auto it = all.lower_bound(prefix); it != all.end() && it->first.starts_with(prefix); ++it)
+            if (under(it->first, prefix) && !it->second.empty())
+                r.payload += setting_line(it->first, it->second);
+        if (under(prefix, "system:monitor") || std::string_view(kMonitorPrefix).starts_with(prefix + ":")) {
+            tick();
+            monitor_.emit(settings_, now_, {MonitorQuery::subtree, prefix}, r.payload);
+        }
     }
     return r;
 }

@@ -10,7 +10,9 @@
 //  - get-next: the first name after the given one in key order, with its
 //    value; nothing after the last.
 //  - iterate: every name under the pattern (with or without ":*") that holds
-//    a value. The iterate argument is accepted and does not change the reply.
+//    a value; a request of several lines, one pattern a line, gets the
+//    subtrees one after another. The iterate argument is accepted and does
+//    not change the reply.
 //  - errors: flag 0x0001 and the error number in decimal, nothing else.
 #pragma once
 

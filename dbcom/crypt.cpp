@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -45,9 +46,9 @@ private:
     Fd fd_;
 };
 
-// Writes the text and its NUL for the tool. A file that is not ours, or not a
-// regular file, is left alone.
-bool write_input(const std::string& path, std::string_view text)
+// Writes the tool's input: each text followed by its NUL. A file that is
+// not ours, or not a regular file, is left alone.
+bool write_input(const std::string& path, std::string_view data)
 {
     Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     struct stat st {};
@@ -60,8 +61,6 @@ bool write_input(const std::string& path, std::string_view text)
         return false;
     }
     ::fchmod(fd.get(), 0600);  // a file left by someone else's umask
-    std::string data(text);
-    data += '\0';
     std::string_view rest = data;
     while (!rest.empty()) {
         ssize_t n = ::write(fd.get(), rest.data(), rest.size());
@@ -92,8 +91,8 @@ bool run_tool(const char* word)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The tool's output, up to its first NUL; empty when there is none.
-std::string read_output(const std::string& path)
+// The tool's output, at most `limit` bytes; empty when there is none.
+std::string read_output(const std::string& path, std::size_t limit)
 {
     Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) {
@@ -105,10 +104,10 @@ std::string read_output(const std::string& path)
         std::perror("Error: ");
         return {};
     }
-    std::string out(kMaxOutput, '\0');
+    std::string out(limit, '\0');
     std::size_t got = 0;
-    while (got < kMaxOutput) {
-        ssize_t n = ::read(fd.get(), out.data() + got, kMaxOutput - got);
+    while (got < limit) {
+        ssize_t n = ::read(fd.get(), out.data() + got, limit - got);
         if (n < 0 && errno == EINTR)  // interrupted: read again
             continue;
         if (n <= 0)
@@ -116,24 +115,57 @@ std::string read_output(const std::string& path)
         got += std::size_t(n);
     }
     out.resize(got);
-    return out.substr(0, out.find('\0'));
+    return out;
 }
 
-std::string through_tool(const char* word, std::string_view text)
+std::string through_tool(const char* word, std::string_view input, std::size_t limit)
 {
     ExchangeLock lock;
     std::string path = lx::device_path("/tmp/enc_dec.txt");
-    if (!write_input(path, text))
+    if (!write_input(path, input))
         return {};
-    std::string out = run_tool(word) ? read_output(path) : std::string();
+    std::string out = run_tool(word) ? read_output(path, limit) : std::string();
     ::unlink(path.c_str());
+    return out;
+}
+
+// One text in, its output up to the first NUL back.
+std::string one_text(const char* word, std::string_view text)
+{
+    std::string input(text);
+    input += '\0';
+    std::string out = through_tool(word, input, kMaxOutput);
+    out.resize(std::min(out.size(), out.find('\0')));
     return out;
 }
 
 }  // namespace
 
-std::string db_encrypt(std::string_view text) { return through_tool("encrypt", text); }
+std::string db_encrypt(std::string_view text) { return one_text("encrypt", text); }
 
-std::string db_decrypt(std::string_view text) { return through_tool("decrypt", text); }
+std::string db_decrypt(std::string_view text) { return one_text("decrypt", text); }
+
+std::vector<std::string> db_decrypt_each(const std::vector<std::string>& sealed)
+{
+    if (sealed.empty())
+        return {};
+    std::string input;
+    for (const std::string& s : sealed) {
+        input += s.substr(0, s.find('\0'));
+        input += '\0';
+    }
+    const std::string out = through_tool("decrypt-each", input, (kMaxOutput + 1) * sealed.size());
+    std::vector<std::string> opened;
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < sealed.size(); ++i) {
+        const std::size_t end = out.find('\0', pos);
+        if (end == std::string::npos)
+            break;
+        opened.push_back(out.substr(pos, std::min(end - pos, kMaxOutput)));
+        pos = end + 1;
+    }
+    opened.resize(sealed.size());
+    return opened;
+}
 
 }  // namespace dbcom

@@ -115,5 +115,8 @@ int dbcom_set_buffer_once(std::string_view get_name, std::string_view set_name,
 // time on the whole device: the exchange file is locked while in use.
 std::string db_encrypt(std::string_view text);
 std::string db_decrypt(std::string_view text);
+// Opens every sealed text in one run of the tool: one result per text, in
+// order, empty for a text that does not open.
+std::vector<std::string> db_decrypt_each(const std::vector<std::string>& sealed);
 
 }  // namespace dbcom

@@ -3,6 +3,11 @@
 // the file's content with the sealed (or opened) text, under the device key
 // etc/db_enc.key.
 //
+// db_enc decrypt-each: the file holds several sealed texts, each ended by a
+// NUL; each is replaced by its opened text and a NUL, in order, a text that
+// does not open by an empty one. A listing that masks many secrets thus
+// starts the tool once.
+//
 // The file's owner is the caller; it is never followed through a symbolic
 // link and is left readable by its owner only. A text that this tool did not
 // seal under this device's key decrypts to an empty file and exit status 1.
@@ -42,7 +47,22 @@ std::optional<std::string> read_text(int fd)
         if (text.size() > kMaxInput)
             return std::nullopt;
     }
-    return text.substr(0, text.find('\0'));
+    return text;
+}
+
+// The texts of a decrypt-each input, each opened; nothing without a key.
+std::optional<std::string> open_each(const std::string& key, std::string_view input)
+{
+    std::string out;
+    while (!input.empty()) {
+        const std::size_t end = input.find('\0');
+        out += lx::open_secret(key, input.substr(0, end)).value_or("");
+        out += '\0';
+        if (end == std::string_view::npos)
+            break;
+        input.remove_prefix(end + 1);
+    }
+    return out;
 }
 
 bool replace_content(int fd, const std::string& out)
@@ -64,11 +84,13 @@ bool replace_content(int fd, const std::string& out)
 }  // namespace
 
 constexpr lx::Program kProgram{"db_enc",
-                                "Usage: db_enc encrypt|decrypt\n"
+                                "Usage: db_enc encrypt|decrypt|decrypt-each\n"
                                 "The device's encryption tool: replaces the text of tmp/enc_dec.txt under\n"
                                 "the device root with the same text sealed (encrypt) or opened (decrypt)\n"
-                                "under the device's own key etc/db_enc.key. The file is left readable by\n"
-                                "its owner only; the secret itself is never logged.\n"
+                                "under the device's own key etc/db_enc.key. With decrypt-each the file\n"
+                                "holds several sealed texts, each ended by a NUL, and each is replaced by\n"
+                                "its opened text and a NUL (empty when it does not open). The file is left\n"
+                                "readable by its owner only; the secret itself is never logged.\n"
                                 "\n"
                                 "Options:\n"
                                 "  --help     print this help and exit\n"
@@ -86,8 +108,8 @@ int main(int argc, char** argv)
     if (auto status = lx::parse_options(argc, argv, kProgram))
         return *status;
     const std::string mode = argc - optind == 1 ? argv[optind] : "";
-    if (mode != "encrypt" && mode != "decrypt")
-        return lx::usage_error("db_enc", "encrypt or decrypt expected");
+    if (mode != "encrypt" && mode != "decrypt" && mode != "decrypt-each")
+        return lx::usage_error("db_enc", "encrypt, decrypt or decrypt-each expected");
     const std::string path = lx::device_path("/tmp/enc_dec.txt");
     dbcom::Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     struct stat st {};
@@ -100,8 +122,12 @@ int main(int argc, char** argv)
     std::optional<std::string> text = read_text(fd.get());
     std::optional<std::string> key = lx::load_key(lx::device_path("/etc/db_enc.key"));
     std::optional<std::string> out;
-    if (text && key)
-        out = mode == "encrypt" ? lx::seal_secret(*key, *text) : lx::open_secret(*key, *text);
+    if (text && key && mode == "decrypt-each")
+        out = open_each(*key, *text);
+    else if (text && key) {
+        const std::string_view one = std::string_view(*text).substr(0, text->find('\0'));
+        out = mode == "encrypt" ? lx::seal_secret(*key, one) : lx::open_secret(*key, one);
+    }
 
     const bool ok = out.has_value();
     replace_content(fd.get(), out.value_or(""));

@@ -2,7 +2,7 @@
 // stored text does.
 #include "wepkey.h"
 
-#include <openssl/evp.h>
+#include <md5.h>
 
 namespace wepkey {
 namespace {
@@ -21,8 +21,10 @@ std::array<std::uint8_t, 16> digest64(std::string_view passphrase)
         for (std::size_t i = 0; i < block.size(); ++i)
             block[i] = static_cast<std::uint8_t>(passphrase[i % passphrase.size()]);
     std::array<std::uint8_t, 16> md{};
-    unsigned int len = 0;
-    EVP_Digest(block.data(), block.size(), md.data(), &len, EVP_md5(), nullptr);
+    MD5_CTX ctx;
+    MD5Init(&ctx);
+    MD5Update(&ctx, block.data(), block.size());
+    MD5Final(md.data(), &ctx);
     return md;
 }
 

@@ -4,7 +4,7 @@
 #include "config/tables.h"
 
 #include <algorithm>
-#include <iostream>
+#include <cstdio>
 
 namespace commands {
 
@@ -135,28 +135,44 @@ auto find_named(const Table& table, std::string_view name) -> decltype(&table[0]
 const Country* find_country(std::string_view name) { return find_named(country_list, name); }
 const TimeZone* find_time_zone(std::string_view name) { return find_named(time_zone, name); }
 
-void show_country(std::ostream& out)
+std::string country_listing()
 {
+    std::string out;
     for (std::size_t i = 0; i < country_list.size(); ++i) {
         const Country& c = country_list[i];
-        out << c.name << ',' << c.code;
+        out += c.name;
+        out += ',';
+        out += c.code;
         if (i % 3 == 0)
-            out << '\n';
+            out += '\n';
         else
-            out << (c.name.size() < 12 ? "\t\t" : "\t");
+            out += c.name.size() < 12 ? "\t\t" : "\t";
     }
-    out << '\n';
+    out += '\n';
+    return out;
 }
 
-void show_country() { show_country(std::cout); }
-
-void show_timezone(std::ostream& out)
+void show_country()
 {
-    for (const TimeZone& tz : time_zone)
-        out << tz.name << '\n';
-    out << '\n';
+    const std::string text = country_listing();
+    std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-void show_timezone() { show_timezone(std::cout); }
+std::string timezone_listing()
+{
+    std::string out;
+    for (const TimeZone& tz : time_zone) {
+        out += tz.name;
+        out += '\n';
+    }
+    out += '\n';
+    return out;
+}
+
+void show_timezone()
+{
+    const std::string text = timezone_listing();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 }  // namespace commands

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace commands {
@@ -31,10 +32,10 @@ const Country* find_country(std::string_view name);
 const TimeZone* find_time_zone(std::string_view name);
 
 // "name,code" pairs, the first alone on its line and then three a line.
-void show_country(std::ostream& out);
+std::string country_listing();
 void show_country();
 // Every time-zone name on a line of its own, then an empty line.
-void show_timezone(std::ostream& out);
+std::string timezone_listing();
 void show_timezone();
 
 }  // namespace commands

@@ -4,9 +4,38 @@
 // display does.
 #include "handlers.h"
 #include "show/displays.h"
+#include "show/prefetch.h"
 #include "show/show_common.h"
 
 namespace commands {
+
+namespace {
+
+// What the sections show: these subtrees and monitor values, read in two
+// requests before the first line is printed.
+constexpr std::string_view kSubtrees[] = {
+    "system:basicSettings",
+    "system:httpRedirectSettings",
+    "system:timeSettings",
+    "system:remoteSettings",
+    "system:logSettings",
+    "system:info802dot1x",
+    "system:wlanSettings:wlanSettingTable:wlan0",
+    "system:accessControlSettings:wlanAccessControlLocalTable:wlan0",
+    "system:vapSettings:vapSettingTable:wlan0",
+    "system:staSettings:staSettingTable:wlan0",
+    "system:wmmSettings",
+    "system:wdsSettings:wdsSettingTable:wlan0",
+    "system:dhcpsSettings",
+};
+constexpr std::string_view kMonitorValues[] = {
+    "system:monitor:productId",      "system:monitor:sysSerialNumber", "system:monitor:ethernetMacAddress",
+    "system:monitor:sysVersion",     "system:monitor:macAddress:wlan0", "system:monitor:ipAddress",
+    "system:monitor:subNetMask",     "system:monitor:defaultGateway",  "system:monitor:primaryDNS",
+    "system:monitor:secondaryDNS",   "system:monitor:currentChannel:wlan0",
+};
+
+}  // namespace
 
 void show_configuration(std::string& cmd)
 {
@@ -17,6 +46,7 @@ void show_configuration(std::string& cmd)
     if (!redirect.path.empty())
         wireless += cmd.substr(cmd.rfind('>'));
     std::FILE* out = redirect.out();
+    const show::Prefetch reads(kSubtrees, kMonitorValues);
     show_system_info(cmd, out);
     show_radius(cmd, out);
     show_wlan_info(wireless, out);

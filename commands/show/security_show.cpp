@@ -13,6 +13,7 @@
 #include "text.h"
 #include "show/displays.h"
 #include "show/lists_show.h"
+#include "show/prefetch.h"
 #include "show/wlan_rows.h"
 #include "show/wlan_show.h"
 #include "tokens.h"
@@ -129,12 +130,12 @@ std::string shown_value(const RowDef& row, std::string value, std::size_t limit)
         replace_dash_with_colon(value);
         break;
     case Shown::phrase:
-        value = dbcom::db_decrypt(value);
+        value = show::opened_secret(value);
         shell::unescape_octetstring(value);
         shell::decode_octetstring(value);
         break;
     case Shown::key:
-        value = dbcom::db_decrypt(value);
+        value = show::opened_secret(value);
         break;
     case Shown::none:
         value.clear();
@@ -184,7 +185,7 @@ std::string record_name(std::string_view table, int radio, std::string_view kind
 // the error, when the block ends there.
 bool profile_enabled(const std::string& status_key, std::string_view not_enabled, std::FILE* out)
 {
-    const auto status = read_token(status_key);
+    const auto status = show::read_value(status_key);
     if (!status)
         return false;
     if (*status == "0") {
@@ -244,7 +245,7 @@ void show_wlan_repeater_security(const std::string&, int radio, int profile, std
     const auto values = fill_rows(kBridgeRowDefs, *entries, kBridgeValueMax);
     // Bridges carry traffic only outside the plain ap mode; a missing mode
     // shows the rows.
-    const auto mode = read_token("system:wlanSettings:wlanSettingTable:wlan" + std::to_string(radio) + ":apMode");
+    const auto mode = show::read_value("system:wlanSettings:wlanSettingTable:wlan" + std::to_string(radio) + ":apMode");
     if (!mode)
         return;
     if (*mode == "0") {

@@ -23,6 +23,7 @@
 #include "dbcom.h"
 #include "device_root.h"
 #include "shell.h"
+#include "show/prefetch.h"
 #include "tokens.h"
 
 namespace commands::show {
@@ -136,6 +137,8 @@ inline void finish_redirect(Redirect& r, std::string_view cmd)
 // Token 2 of a get's first line; empty when the read failed or gave nothing.
 inline std::string quiet_token(std::string_view key)
 {
+    if (auto v = prefetched_value(key))
+        return *v;
     std::string reply, err;
     if (dbcom::dbcom_get_buffer(shell::state, key, reply, err) != 0)
         return {};
@@ -173,6 +176,11 @@ struct Subtree {
 inline Subtree iterate_subtree(std::string_view pattern)
 {
     Subtree t;
+    if (auto rows = prefetched_subtree(pattern)) {
+        t.ok = true;
+        t.rows = std::move(*rows);
+        return t;
+    }
     std::string reply;
     t.ok = dbcom::dbcom_iterate_buffer(shell::state, pattern, 4, reply, t.err) == 0;
     if (t.ok)

@@ -231,7 +231,7 @@ std::size_t secret_length(const std::string& sealed)
 {
     if (sealed.empty())
         return 0;
-    std::string plain = dbcom::db_decrypt(sealed);
+    std::string plain = show::opened_secret(sealed);
     shell::unescape_octetstring(plain);
     shell::decode_octetstring(plain);
     return plain.size();

@@ -33,8 +33,14 @@ namespace wlan {
 
 std::optional<std::vector<Entry>> list_entries(std::string_view record, std::string& err)
 {
-    std::string reply;
     err.clear();
+    if (auto rows = show::prefetched_subtree(record)) {
+        std::vector<Entry> entries;
+        for (auto& [key, value] : *rows)
+            entries.push_back({std::move(key), std::move(value)});
+        return entries;
+    }
+    std::string reply;
     if (dbcom::dbcom_iterate_buffer(shell::state, record, 4, reply, err) != 0) {
         // Refused before it was sent: no error text, read as number 0.
         if (err.empty())
@@ -293,7 +299,7 @@ void show_wmm_line(const WmmTable& table, int category, std::FILE* out)
 // One on/off line of the WMM status; false after a read error.
 bool wmm_flag_line(std::string_view key, std::string_view label, std::FILE* out)
 {
-    const auto value = read_token(key);
+    const auto value = show::read_value(key);
     if (!value)
         return false;
     const std::string_view word = *value == "1" ? "enable" : *value == "0" ? "disable" : "";
@@ -406,7 +412,7 @@ void show_wlan_wmm_station(std::string& cmd)
 
 void show_wlan_mac()
 {
-    const auto value = read_token("system:monitor:macAddress:wlan0");
+    const auto value = show::read_value("system:monitor:macAddress:wlan0");
     if (!value || value->empty())
         return;
     std::printf("\tWireless interface macaddress for 2.4GHz band\t %s\n", mac_with_colons(*value, false).c_str());
@@ -415,17 +421,23 @@ void show_wlan_mac()
 void show_current_wlan_setting(const std::string&, std::FILE* out)
 {
     out = out ? out : stdout;
-    std::string reply, err;
-    if (dbcom::dbcom_get_buffer(shell::state, radio_key(0, "radioStatus"), reply, err) != 0 ||
-        shell::reply_value(reply).value_or("") != "1")
+    const std::string radio_status = radio_key(0, "radioStatus");
+    std::optional<std::string> status = show::prefetched_value(radio_status);
+    if (!status) {
+        std::string reply, err;
+        if (dbcom::dbcom_get_buffer(shell::state, radio_status, reply, err) != 0)
+            return;
+        status = shell::reply_value(reply).value_or("");
+    }
+    if (*status != "1")
         return;
-    const auto mode = read_token(radio_key(0, "operateMode"));
+    const auto mode = show::read_value(radio_key(0, "operateMode"));
     if (!mode)
         return;
     const std::string_view mode_word = wlan::word_of(*mode, kOperateMode);
     std::fprintf(out, "\ncurrent wireless settings for 802.%s\n",
                  mode_word.empty() ? mode->c_str() : std::string(mode_word).c_str());
-    const auto ap_mode = read_token(radio_key(0, "apMode"));
+    const auto ap_mode = show::read_value(radio_key(0, "apMode"));
     if (!ap_mode)
         return;
     static constexpr Code kApModeText[] = {{"0", "access point(ap)"},
@@ -435,14 +447,14 @@ void show_current_wlan_setting(const std::string&, std::FILE* out)
                                            {"4", "point to multi point(p2mp)"},
                                            {"5", "client(station)"}};
     std::fprintf(out, "\taccess-point-mode  %s\n", std::string(wlan::word_of(*ap_mode, kApModeText)).c_str());
-    const auto channel = read_token("system:monitor:currentChannel:wlan0");
+    const auto channel = show::read_value("system:monitor:currentChannel:wlan0");
     if (!channel)
         return;
     std::fprintf(out, "\tcurrent-channel/frequency  %s\n", channel->c_str());
-    const auto rogue = read_token(radio_key(0, "rogueApDetection"));
+    const auto rogue = show::read_value(radio_key(0, "rogueApDetection"));
     if (!rogue)
         return;
-    const auto policy = read_token(radio_key(0, "rogueApDetectionPolicy"));
+    const auto policy = show::read_value(radio_key(0, "rogueApDetectionPolicy"));
     if (!policy)
         return;
     std::fprintf(out, "\trogue-ap-detection  %s\n", *rogue == "1" ? "enable" : *rogue == "0" ? "disable" : "");

@@ -6,7 +6,6 @@
 // factory file holds it.
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "command_table.h"
@@ -42,16 +41,17 @@ bool too_long(std::string_view value)
 // without regard to case; nothing when the file or the line is missing.
 std::optional<std::string> factory_password()
 {
-    std::ifstream file(lx::device_path("/etc/default-config"));
-    std::string line;
-    while (std::getline(file, line)) {
+    std::optional<std::string> found;
+    shell::for_each_line(lx::device_path("/etc/default-config"), true, [&](const std::string& line) {
         std::string lower = line;
         for (char& c : lower)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower.find("adminpasswd") != std::string::npos)
-            return shell::gettoken(line, 2);
-    }
-    return std::nullopt;
+        if (lower.find("adminpasswd") == std::string::npos)
+            return true;
+        found = shell::gettoken(line, 2);
+        return false;
+    });
+    return found;
 }
 
 }  // namespace

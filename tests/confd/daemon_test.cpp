@@ -96,6 +96,12 @@ TEST(Daemon, EveryOperation)
     EXPECT_EQ(count_lines(a), 5u);
     EXPECT_NE(a.find("system:timeSettings:ntpAddr pool.ntp.org\n"), std::string::npos);
 
+    // Several subtrees, one a line, come back one after the other as asked.
+    std::string logs, both;
+    ASSERT_EQ(dbcom::dbcom_iterate_buffer(h.get(), "system:logSettings", 4, logs, err), 0);
+    ASSERT_EQ(dbcom::dbcom_iterate_buffer(h.get(), "system:logSettings\nsystem:timeSettings", 4, both, err), 0);
+    EXPECT_EQ(both, logs + a);
+
     // A second daemon on the same device steps back and disturbs nothing.
     EXPECT_EQ(lxtest::run_program(root, {lxtest::bin("confd")}).status, 1);
     EXPECT_EQ(get(h.get(), "system:basicSettings:apName"), "Lumbrix");

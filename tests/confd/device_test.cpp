@@ -105,6 +105,33 @@ TEST(Device, DbEncRoundTripsAndRefusesWhatItDidNotSeal)
     EXPECT_NE(db_enc(root, "encrypt", "x").first, 0);
 }
 
+// A listing opens all its secrets in one run: each text in order, one that
+// does not open (or is empty) as an empty text, the others untouched by it.
+TEST(Device, DbEncOpensEachTextOfAList)
+{
+    TempRoot root;
+    const std::string plains[] = {"a\\ b", "&quot;x&quot;", "0102030405"};
+    std::string sealed[3];
+    for (int i = 0; i < 3; ++i) {
+        auto [rc, s] = db_enc(root, "encrypt", plains[i]);
+        ASSERT_EQ(rc, 0);
+        sealed[i] = s;
+    }
+    const std::string nul(1, '\0');
+    root.write("tmp/enc_dec.txt",
+               sealed[0] + nul + "not sealed" + nul + nul + sealed[1] + nul + sealed[2] + nul);
+    ASSERT_EQ(tool(root, "usr/local/bin/db_enc", {"decrypt-each"}).status, 0);
+    EXPECT_EQ(root.read("tmp/enc_dec.txt"), plains[0] + nul + nul + nul + plains[1] + nul + plains[2] + nul);
+    EXPECT_EQ(mode_of(root.file("tmp/enc_dec.txt")), 0600u);
+    EXPECT_EQ(root.read("var/log/messages").find("0102030405"), std::string::npos);
+
+    // Without a usable key nothing opens.
+    ASSERT_EQ(::chmod(root.file("etc/db_enc.key").c_str(), 0644), 0);
+    root.write("tmp/enc_dec.txt", sealed[0] + nul);
+    EXPECT_NE(tool(root, "usr/local/bin/db_enc", {"decrypt-each"}).status, 0);
+    EXPECT_EQ(root.read("tmp/enc_dec.txt"), "");
+}
+
 TEST(Device, PrintmdAndDateShAnswerAsTheShellReadsThem)
 {
     TempRoot root;

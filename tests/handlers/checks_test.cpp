@@ -174,19 +174,18 @@ TEST(Mcs, ColumnForWidthAndGuardInterval)
 
 TEST(Tables, CountryListing)
 {
-    std::ostringstream out;
-    show_country(out);
-    std::istringstream lines(out.str());
+    const std::string listing = country_listing();
+    std::istringstream lines(listing);
     std::string first, second;
     std::getline(lines, first);
     std::getline(lines, second);
     EXPECT_EQ(first, "albania,8");
     EXPECT_EQ(second, "algeria,12\t\targentina,32\t\tarmenia,51");
     // A name of 12 characters or more is followed by one tab only.
-    EXPECT_NE(out.str().find("czechrepublic,203\tdenmark,208"), std::string::npos);
-    EXPECT_EQ(out.str().back(), '\n');
+    EXPECT_NE(listing.find("czechrepublic,203\tdenmark,208"), std::string::npos);
+    EXPECT_EQ(listing.back(), '\n');
     std::size_t commas = 0;
-    for (char c : out.str())
+    for (char c : listing)
         commas += c == ',';
     EXPECT_EQ(commas, kCountryCount);
 }
@@ -214,8 +213,7 @@ TEST(Tables, TimeZonesHoldTheirOwnIndex)
         names.insert(time_zone[i].name);
     }
     EXPECT_EQ(names.size(), kTimeZoneCount);
-    std::ostringstream out;
-    show_timezone(out);
-    EXPECT_EQ(out.str().substr(0, 28), "afghanistan\nalbania\nalgeria\n");
-    EXPECT_EQ(out.str().substr(out.str().size() - 11), "\nzimbabwe\n\n");
+    const std::string listing = timezone_listing();
+    EXPECT_EQ(listing.substr(0, 28), "afghanistan\nalbania\nalgeria\n");
+    EXPECT_EQ(listing.substr(listing.size() - 11), "\nzimbabwe\n\n");
 }

@@ -28,6 +28,12 @@ f="$LUMBRIX_ROOT/tmp/enc_dec.txt"
 [ -e "$LUMBRIX_ROOT/busy" ] && echo overlap >> "$LUMBRIX_ROOT/tool.log"
 touch "$LUMBRIX_ROOT/busy"
 echo "$# $1 $(stat -c %a "$f")" >> "$LUMBRIX_ROOT/tool.log"
+if [ "$1" = decrypt-each ]; then
+  # NULs kept; the last text's result left out when asked to
+  tr 'a-zA-Z' 'n-za-mN-ZA-M' < "$f" > "$f.out"
+  [ -e "$LUMBRIX_ROOT/short" ] && head -c -4 "$f.out" > "$f.cut" && mv "$f.cut" "$f.out"
+  cat "$f.out" > "$f"; rm -f "$f.out" "$LUMBRIX_ROOT/busy"; exit 0
+fi
 in=$(tr -d '\000' < "$f")
 if [ "$in" = FAIL ]; then rm -f "$LUMBRIX_ROOT/busy"; exit 1; fi
 sleep 0.02
@@ -67,6 +73,22 @@ TEST_F(Crypt, RoundTripThroughTheToolWithNoShellBetween)
     EXPECT_EQ(slurp(log_), "1 encrypt 600\n1 decrypt 600\n");
     EXPECT_FALSE(fs::exists(exchange_));
     EXPECT_FALSE(fs::exists(kRoot + "/pwned"));
+}
+
+// Several texts in one run: results in order, an empty text for one the
+// tool gave nothing for, and no run at all for no texts.
+TEST_F(Crypt, EachTextOpenedInOneRun)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(db_decrypt_each({"Uryyb", "", "Jbeyq"}), (V{"Hello", "", "World"}));
+    EXPECT_EQ(slurp(log_), "1 decrypt-each 600\n");
+    EXPECT_FALSE(fs::exists(exchange_));
+    EXPECT_EQ(db_decrypt_each({}), V{});
+    EXPECT_EQ(slurp(log_), "1 decrypt-each 600\n");
+
+    std::ofstream(kRoot + "/short") << "";
+    EXPECT_EQ(db_decrypt_each({"Nop", "Qrs"}), (V{"Abc", ""}));
+    fs::remove(kRoot + "/short");
 }
 
 TEST_F(Crypt, FailuresGiveNothingAndLeaveNoFile)

@@ -1,0 +1,158 @@
+#include "show/prefetch.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <memory>
+
+#include "config/conventions.h"
+#include "dbcom.h"
+#include "shell.h"
+#include "show/displays.h"
+#include "tokens.h"
+
+namespace commands::show {
+
+namespace {
+
+// Secrets are shown masked under these words; the RADIUS shared secrets
+// have no word of their own.
+constexpr std::string_view kMaskedWords[] = {"presharedkey", "wep-pass-phrase", "key1", "key2",
+                                             "key3",         "key4",            "wepkey"};
+
+bool is_secret(std::string_view key)
+{
+    if (key.ends_with("SharedSecret"))
+        return true;
+    const auto word = display_word(key);
+    return word && std::find(std::begin(kMaskedWords), std::end(kMaskedWords), *word) != std::end(kMaskedWords);
+}
+
+bool under(std::string_view key, std::string_view prefix)
+{
+    return key.starts_with(prefix) && (key.size() == prefix.size() || key[prefix.size()] == ':');
+}
+
+struct Held {
+    std::vector<std::string> subtrees, values;
+    Rows rows;  // every line of both replies, in reply order
+    bool secrets_opened = false;
+    std::map<std::string, std::string, std::less<>> opened;
+};
+
+std::unique_ptr<Held> held;  // the open prefetch's
+
+// Splits a reply at its line ends, empty lines left out.
+void add_rows(std::string_view reply, Rows& rows)
+{
+    while (!reply.empty()) {
+        const std::size_t eol = reply.find('\n');
+        const std::string_view line = reply.substr(0, eol);
+        if (!line.empty())
+            rows.emplace_back(shell::gettoken(line, 1).value_or(""), shell::gettoken(line, 2).value_or(""));
+        if (eol == std::string_view::npos)
+            break;
+        reply.remove_prefix(eol + 1);
+    }
+}
+
+std::string joined(std::span<const std::string_view> names)
+{
+    std::string text;
+    for (std::string_view n : names) {
+        text += n;
+        text += '\n';
+    }
+    return text;
+}
+
+void open_secrets(Held& h)
+{
+    h.secrets_opened = true;
+    std::vector<std::string> sealed;
+    for (const auto& [key, value] : h.rows)
+        if (!value.empty() && is_secret(key) && !h.opened.contains(value)) {
+            h.opened.emplace(value, std::string());
+            sealed.push_back(value);
+        }
+    const std::vector<std::string> plain = dbcom::db_decrypt_each(sealed);
+    for (std::size_t i = 0; i < sealed.size(); ++i)
+        h.opened[sealed[i]] = i < plain.size() ? plain[i] : std::string();
+}
+
+}  // namespace
+
+Prefetch::Prefetch(std::span<const std::string_view> subtrees, std::span<const std::string_view> values)
+{
+    std::string tree, got, err;
+    if (dbcom::dbcom_iterate_buffer(shell::state, joined(subtrees), 4, tree, err) != 0)
+        return;
+    std::string text = joined(values);
+    if (dbcom::dbcom_get_buffer(shell::state, text, got, err) != 0)
+        return;
+    held = std::make_unique<Held>();
+    held->subtrees.assign(subtrees.begin(), subtrees.end());
+    held->values.assign(values.begin(), values.end());
+    add_rows(tree, held->rows);
+    add_rows(got, held->rows);
+}
+
+Prefetch::~Prefetch()
+{
+    held.reset();
+}
+
+std::optional<Rows> prefetched_subtree(std::string_view pattern)
+{
+    if (!held)
+        return std::nullopt;
+    bool covered = false;
+    for (const std::string& s : held->subtrees)
+        covered = covered || under(pattern, s);
+    if (!covered)
+        return std::nullopt;
+    Rows rows;
+    for (const auto& row : held->rows)
+        if (under(row.first, pattern))
+            rows.push_back(row);
+    return rows;
+}
+
+std::optional<std::string> prefetched_value(std::string_view key)
+{
+    if (!held)
+        return std::nullopt;
+    bool covered = false;
+    for (const std::string& s : held->subtrees)
+        covered = covered || under(key, s);
+    for (const std::string& v : held->values)
+        covered = covered || v == key;
+    if (!covered)
+        return std::nullopt;
+    for (const auto& [k, v] : held->rows)
+        if (k == key)
+            return v;
+    return std::string();
+}
+
+std::optional<std::string> read_value(std::string_view key)
+{
+    if (auto v = prefetched_value(key))
+        return v;
+    return read_token(key);
+}
+
+std::string opened_secret(const std::string& sealed)
+{
+    if (!held)
+        return dbcom::db_decrypt(sealed);
+    if (sealed.empty())  // nothing sealed opens to nothing
+        return {};
+    if (!held->secrets_opened)
+        open_secrets(*held);
+    if (auto it = held->opened.find(sealed); it != held->opened.end())
+        return it->second;
+    return dbcom::db_decrypt(sealed);
+}
+
+}  // namespace commands::show
