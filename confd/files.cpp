@@ -76,6 +76,18 @@ bool write_file_atomic(const std::string& path, std::string_view content, unsign
     return dir && ::fsync(dir.get()) == 0;
 }
 
+std::optional<FileIdentity> file_identity(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{st.st_dev,
+                        st.st_ino,
+                        static_cast<unsigned long long>(st.st_size),
+                        st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+                        st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+}
+
 void device_log(std::string_view tag, std::string_view text)
 {
     // A device's storage is small: past its size the log starts afresh,

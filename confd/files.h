@@ -20,6 +20,15 @@ std::optional<std::string> read_file(const std::string& path);
 // target untouched then.
 bool write_file_atomic(const std::string& path, std::string_view content, unsigned mode = 0644);
 
+// Which file a path names and its state: a file replaced, written to or
+// touched since reads as another identity.
+struct FileIdentity {
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long mtime_ns = 0, ctime_ns = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> file_identity(const std::string& path);
+
 // Appends "Mon dd hh:mm:ss lumbrix TAG[pid]: TEXT" to the device log.
 void device_log(std::string_view tag, std::string_view text);
 

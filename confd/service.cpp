@@ -106,6 +106,7 @@ void Service::boot()
     for (const std::string& p : problems)
         lx::device_log("confd", "configuration " + p);
     saved_ = settings_.serialize();
+    written_.reset();
     history_.load();
     pending_ = confirm_store_.load();
 }
@@ -237,9 +238,16 @@ Reply Service::set(std::string_view text)
 Reply Service::save(std::string_view note)
 {
     std::string text = settings_.serialize();
-    if (!lx::write_file_atomic(config_path_, text, 0600)) {
-        lx::device_log("confd", "saving the configuration failed");
-        return error_reply(kErrRefused);
+    // A batch saves after every command, changed or not: when var/config is
+    // still the file this daemon last made durable and would get the same
+    // text, there is nothing to write.
+    if (!(text == saved_ && written_ && lx::file_identity(config_path_) == written_)) {
+        written_.reset();
+        if (!lx::write_file_atomic(config_path_, text, 0600)) {
+            lx::device_log("confd", "saving the configuration failed");
+            return error_reply(kErrRefused);
+        }
+        written_ = lx::file_identity(config_path_);
     }
     lx::device_log("confd", "configuration saved");
     // The configuration as found stays reachable after the first change.

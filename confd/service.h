@@ -17,15 +17,16 @@
 #pragma once
 
 #include <chrono>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "rollback.h"
+#include "files.h"
 #include "monitor.h"
+#include "rollback.h"
 #include "store.h"
 
 namespace confd {
@@ -81,6 +82,7 @@ private:
     std::string config_path_, factory_path_, facts_path_;
     Settings settings_;
     std::string saved_;  // what var/config holds
+    std::optional<lx::FileIdentity> written_;  // var/config as this daemon last wrote it
     History history_;
     ConfirmStore confirm_store_;
     std::optional<PendingConfirm> pending_;

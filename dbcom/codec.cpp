@@ -295,15 +295,23 @@ std::optional<Request> RequestDecoder::next()
 
 namespace {
 
+// A backslash before each character of `special`, looked up in a table
+// rather than searched for; unescaped runs are copied whole.
 std::string escape(std::string_view text, std::string_view special)
 {
+    bool is_special[256] = {};
+    for (char c : special)
+        is_special[static_cast<unsigned char>(c)] = true;
     std::string out;
-    out.reserve(text.size() * 2);
-    for (char c : text) {
-        if (special.find(c) != std::string_view::npos)
+    out.reserve(text.size() + 8);
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (is_special[static_cast<unsigned char>(text[at])]) {
+            out.append(text, from, at - from);
             out += '\\';
-        out += c;
-    }
+            from = at;
+        }
+    out.append(text, from);
     return out;
 }
 

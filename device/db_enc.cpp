@@ -29,7 +29,8 @@
 
 namespace {
 
-constexpr std::size_t kMaxInput = 65536;
+// Enough for every secret a listing masks (about 70) at their longest.
+constexpr std::size_t kMaxInput = 256 * 1024;
 
 std::optional<std::string> read_text(int fd)
 {

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -148,6 +149,34 @@ TEST(Daemon, AnIndependentClientGetsSetsAndSaves)
     d.restart();
     EXPECT_EQ(hand_exchange(g, 1, "system:basicSettings:apName\n"), "system:basicSettings:apName Wire-AP\n");
     EXPECT_NE(root.read("var/config").find("system:basicSettings:apName Wire-AP\n"), std::string::npos);
+}
+
+// A batch saves after every command: a save with nothing new leaves the
+// file this daemon wrote alone, but a file touched or replaced from outside
+// since is written again, and a failing write is still reported.
+TEST(Daemon, SaveWithNothingNewWritesOnlyWhenTheFileIsNotTheDaemonsOwn)
+{
+    TempRoot root;
+    Daemon d(root);
+    auto h = client(root);
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(root.file("var/config").c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    std::string r, err;
+    ASSERT_EQ(dbcom::dbcom_set_one(h.get(), kBeacon, "300", r, err), 0);
+    ASSERT_EQ(dbcom::dbcom_save(h.get(), r, err), 0) << err;
+    const auto written = inode();
+    ASSERT_EQ(dbcom::dbcom_save(h.get(), r, err), 0) << err;
+    EXPECT_EQ(inode(), written);
+
+    root.write("var/config", "edited from outside\n");
+    ASSERT_EQ(dbcom::dbcom_save(h.get(), r, err), 0) << err;
+    EXPECT_NE(root.read("var/config").find(std::string(kBeacon) + " 300\n"), std::string::npos);
+
+    std::filesystem::remove(root.file("var/config"));
+    std::filesystem::create_directory(root.file("var/config"));
+    EXPECT_NE(dbcom::dbcom_save(h.get(), r, err), 0);
 }
 
 TEST(Daemon, RefusalsChangeNothing)
