@@ -727,7 +727,11 @@ private:
             }
             const auto words = typed(row, target_, keys);
             const std::string from = expand(row.from_secret, i);
-            if (!words || (!from.empty() && (secrets_ != Secrets::sealed || value_of(target_, from).empty()))) {
+            const bool without_secret =
+                !from.empty() && (secrets_ != Secrets::sealed || value_of(target_, from).empty());
+            if (without_secret && words && value_of(state_, keys.front()) == value_of(target_, keys.front()))
+                continue;  // --all: already so, and nothing to regenerate it from
+            if (!words || without_secret) {
                 for (const std::string& k : keys)
                     plan_.skipped.push_back(k);
                 line("# no command gives " + keys.front() + " the value " + value_of(target_, keys.front()) +
