@@ -95,13 +95,15 @@ TEST(ConfctlHistory, RollbackMakesTheEntryRunningAndSavedAsANewEntry)
     EXPECT_EQ(missing.out, "confctl: no history entry 999\n");
 }
 
-// A timer of three seconds: long enough for the change made under it,
-// short enough for the test.
-constexpr const char* kShortTimer = "0.05";
+// A timer of six seconds: long enough for the change made under it, also
+// under the sanitizers, short enough for the test.
+constexpr const char* kShortTimer = "0.1";
+// One that does not run out while the test looks.
+constexpr const char* kLongTimer = "5";
 
 void wait_for(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 100 && !done(); ++i)
+    for (int i = 0; i < 200 && !done(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
@@ -125,7 +127,7 @@ TEST(ConfctlConfirm, ADaemonRestartKeepsTheDeadline)
     confctl_ok(d, {"confirm-within", kShortTimer});
     confctl_ok(d, {"set", "system:basicSettings:apName", "cut-off"});
     d.daemon().kill_hard();
-    std::this_thread::sleep_for(std::chrono::seconds(4));  // the deadline passes while it is down
+    std::this_thread::sleep_for(std::chrono::seconds(7));  // the deadline passes while it is down
     d.daemon().restart();
     wait_for([&] { return d.get("system:basicSettings:apName") == "Lumbrix"; });
     EXPECT_EQ(d.get("system:basicSettings:apName"), "Lumbrix");
@@ -134,13 +136,16 @@ TEST(ConfctlConfirm, ADaemonRestartKeepsTheDeadline)
 TEST(ConfctlConfirm, ConfirmedInTimeKeepsTheChange)
 {
     Device d;
-    confctl_ok(d, {"confirm-within", kShortTimer});
+    confctl_ok(d, {"confirm-within", kLongTimer});
     confctl_ok(d, {"set", "system:basicSettings:apName", "kept"});
     EXPECT_EQ(confctl_ok(d, {"confirm"}), "changes confirmed\n");
+    // Nothing awaits any more, also for the daemon started again.
     d.daemon().restart();
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const RunResult again = confctl_run(d, {"confirm"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.out, "confctl: no change awaits confirmation\n");
     EXPECT_EQ(d.get("system:basicSettings:apName"), "kept");
-    EXPECT_EQ(d.log().find("confirm timer ran out"), std::string::npos);
+    EXPECT_NE(d.log().find("change confirmed by root"), std::string::npos);
 }
 
 // ---- get and set for scripts -----------------------------------------------------
