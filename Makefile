@@ -26,10 +26,13 @@ ARMHF_BUILD ?= build-armhf
 DEVICE_TARGETS := cli confd mkroot db_enc printmd date_sh maintenance reboot mkfw
 # End-to-end groups that run natively only: under the emulator their
 # hundreds of shell and daemon starts would take far too long (their unit
-# tests still run there); the host's SSH server cannot start an ARM shell.
-ARMHF_NATIVE_ONLY := services|security|handlers|config_families|system|reliability|ssh
-# A test whose shell starts a built program by PATH (no emulator there).
-ARMHF_NATIVE_ONLY_TESTS := ConfctlRoundTrip.SealedSecretsComeBackOnTheSameDevice
+# tests still run there); the host's SSH server cannot start an ARM shell;
+# the heavy load, stall and round-trip runs are measured natively.
+ARMHF_NATIVE_ONLY := services|security|handlers|config_families|system|reliability|ssh|heavy
+# A test whose shell starts a built program by PATH (no emulator there), and
+# the daemon's overload tests, whose CPU and memory bounds hold for the
+# daemon itself, not for it running under the emulator.
+ARMHF_NATIVE_ONLY_TESTS := ConfctlRoundTrip.SealedSecretsComeBackOnTheSameDevice|Overload\..*
 # The shell's MD5 for WEP keys.
 PKGS += libmd-dev
 
