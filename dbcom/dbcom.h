@@ -12,6 +12,14 @@
 // Transactions never print: failures only reach the caller's error text (the
 // encryption calls excepted, which report system errors as the shell does).
 // A daemon that drops the connection never raises SIGPIPE in the caller.
+//
+// Not every call has a caller in this tree: dbcom_init_default, the user and
+// address sections, dbcom_connect and dbcom_close_channel,
+// dbcom_do_transaction, the getnext calls, dbcom_disconnect,
+// dbcom_iterate_apply, dbcom_get_list and dbcom_set_buffer_once serve the
+// device's other programs, which link this library and rely on each as
+// stated here. They are kept, and their tests hold them to it; a clean-up
+// that finds them unused must not drop them.
 #pragma once
 
 #include <chrono>
