@@ -368,18 +368,48 @@ std::vector<ListElements> build_list()
     list.reserve(all.size() * 3);
     for (const Menu& m : all) {
         const std::string path(m.path);
-        std::string parent_suffix = "#";
+        std::string parent_suffix(kTopSuffix);
         for (const Menu& p : all)
             if (p.path == m.parent)
                 parent_suffix = std::string(p.suffix);
         list.push_back({path, directory_of(path), path, std::string(m.suffix)});
-        list.push_back({path + " .", directory_of(path), path, std::string(m.suffix)});
-        list.push_back({path + " end", directory_of(m.parent), std::string(m.parent), parent_suffix});
+        list.push_back({path + " " + std::string(kAgainWord), directory_of(path), path, std::string(m.suffix)});
+        list.push_back({path + " " + std::string(kEndWord), directory_of(m.parent), std::string(m.parent), parent_suffix});
     }
     return list;
 }
 
 }  // namespace
+
+namespace {
+
+constexpr SpecialWord kSpecialWords[] = {
+    {"exit", WordKind::exit, "", true},
+    {kAgainWord, WordKind::stay, "", false},
+    {"show", WordKind::usage, "\tconfiguration interface system\n", true},
+    {"help", WordKind::help, "", true},
+    {"?", WordKind::help, "", false},
+    {"config interface wlan", WordKind::usage, "usage: config interface wlan  [2.4GHz]\n", false},
+    {"config interface wlan 0 security-profile", WordKind::usage,
+     " usage: config interface wlan 0 security-profile [1-8]\n", false},
+    {"config interface wlan 1 security-profile", WordKind::usage,
+     " usage: config interface wlan 1 security-profile [1-8]\n", false},
+};
+
+}  // namespace
+
+std::span<const SpecialWord> special_words()
+{
+    return kSpecialWords;
+}
+
+const SpecialWord* find_special(std::string_view path)
+{
+    for (const SpecialWord& w : special_words())
+        if (w.path == path)
+            return &w;
+    return nullptr;
+}
 
 const std::vector<ListElements>& List()
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,37 @@ bool carries_secret(const CmdElements& c);
 // first leading run of its words that names one, as the parser finds it.
 // Null when the line names none.
 const CmdElements* line_command(std::string_view menupath, std::string_view line);
+
+// The words the menu walker answers itself, when they make up the whole
+// command text: at the top menu, or (the usage texts) reached by typing the
+// rest of the path inside "config".
+enum class WordKind {
+    exit,   // ends the shell
+    stay,   // nothing more: the top menu's "."
+    help,   // runs the menu tree's help program
+    usage,  // prints its text
+};
+
+struct SpecialWord {
+    std::string_view path;
+    WordKind kind;
+    std::string_view text;  // what a usage word prints
+    bool in_tree;           // also an entry of the on-disk menu tree
+};
+
+// The special word that `path` is, or null.
+const SpecialWord* find_special(std::string_view path);
+std::span<const SpecialWord> special_words();
+
+// The last word of every menu's record that leaves it, and of the one that
+// enters it again; the words that run the lines of a file; the prompt suffix
+// of the top menu; the menu tree's help program, run in the menu's folder.
+inline constexpr std::string_view kEndWord = "end";
+inline constexpr std::string_view kAgainWord = ".";
+inline constexpr std::string_view kInputWord = "<";
+inline constexpr std::string_view kBatchWord = "batch";
+inline constexpr std::string_view kTopSuffix = "#";
+inline constexpr std::string_view kTreeProgram = ".tree";
 
 // Prints the usage of `name` framed by carriage returns. Returns 0, or 1 for
 // a name that is not in the table (nothing printed).

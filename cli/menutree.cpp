@@ -32,7 +32,7 @@ std::vector<std::string> words(const std::string& text)
 // The menus in table order ("" first, the top menu).
 std::vector<std::pair<std::string, std::string>> menu_list()
 {
-    std::vector<std::pair<std::string, std::string>> menus = {{"", "#"}};
+    std::vector<std::pair<std::string, std::string>> menus = {{"", std::string(kTopSuffix)}};
     const auto& list = List();
     for (std::size_t i = 0; i < list.size(); i += 3)
         menus.emplace_back(list[i].menupath, list[i].suffix);
@@ -120,10 +120,11 @@ bool write_menu_tree(const std::string& menu_root)
     for (const auto& [path, suffix] : menu_list()) {
         if (path.empty())
             continue;
-        add_path(path + " end");
+        add_path(path + " " + std::string(kEndWord));
     }
-    for (const char* word : {"exit", "help", "show"})
-        add_path(word);
+    for (const SpecialWord& word : special_words())
+        if (word.in_tree)
+            add_path(std::string(word.path));
 
     std::string root = menu_root;
     if (!root.empty() && root.back() != '/')
@@ -135,7 +136,7 @@ bool write_menu_tree(const std::string& menu_root)
         if (!dirs.count(f) && !make_file(root + f, "", 0644))
             return false;
     std::string script = "#!/bin/sh\n# Prints the menus and their commands.\ncat <<'TREE_END'\n" + tree_text() + "TREE_END\n";
-    return make_file(root + ".tree", script, 0755);
+    return make_file(root + std::string(kTreeProgram), script, 0755);
 }
 
 }  // namespace shell

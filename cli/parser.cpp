@@ -61,15 +61,15 @@ void Parser::process_line(std::string line)
 {
     p_ = std::move(line);
     cmdbuf_ = menupath;
-    do {
-        reset_ = false;
-        const int n = getnumberoftokens(p_);
-        for (int k = 1; k <= n && !reset_; ++k)
-            parse(*gettoken(p_, k), k, n);
-    } while (reset_);
+    done_ = false;
+    const int n = getnumberoftokens(p_);
+    for (int k = 1; k <= n && !done_; ++k)
+        take(*gettoken(p_, k), k, n);
+    if (done_)
+        back_to_menu();
 }
 
-int Parser::parse(const std::string& token, int index, int count)
+void Parser::take(const std::string& token, int index, int count)
 {
     if (!cmdbuf_.empty())
         cmdbuf_ += ' ';
@@ -77,17 +77,16 @@ int Parser::parse(const std::string& token, int index, int count)
     remaining_ = count - index;
     if (remaining_ == 0) {
         cd_path();
-        return 0;
+        return;
     }
     auto sep = reachtoken(p_, index + 1);
     args_ = sep ? *sep : p_.size();
-    if (leaf(0))
-        return remaining_;
-    if (token == "<")
+    if (leaf())
+        return;
+    if (token == kInputWord)
         redirect();
-    else if (token == "batch")
+    else if (token == kBatchWord)
         batch();
-    return remaining_;
 }
 
 void Parser::enter_menu(std::size_t record)
@@ -102,39 +101,49 @@ void Parser::enter_menu(std::size_t record)
     prompt = pmt + rec.suffix;
 }
 
+// After a command or a file, the current menu is entered again: its
+// directory once more, and its prompt rebuilt so that a new AP name shows.
+void Parser::back_to_menu()
+{
+    if (auto rec = search_directory(menupath)) {
+        enter_menu(*rec);
+        return;
+    }
+    cmdbuf_ = menupath;
+    prompt = pmt + std::string(kTopSuffix);
+}
+
 void Parser::cd_path()
 {
     if (auto rec = search_directory(cmdbuf_)) {
         enter_menu(*rec);
         return;
     }
-    if (cmdbuf_ == "exit")
-        throw EndShell{};
-    if (cmdbuf_ == ".") {
-        // back in the top menu: nothing more
-    } else if (cmdbuf_ == "show") {
-        std::printf("\tconfiguration interface system\n");
-    } else if (cmdbuf_ == "help" || cmdbuf_ == "?") {
-        system("./.tree");
-    } else if (cmdbuf_ == "config interface wlan") {
-        std::printf("usage: config interface wlan  [2.4GHz]\n");
-    } else if (cmdbuf_ == "config interface wlan 0 security-profile") {
-        std::printf(" usage: config interface wlan 0 security-profile [1-8]\n");
-    } else if (cmdbuf_ == "config interface wlan 1 security-profile") {
-        std::printf(" usage: config interface wlan 1 security-profile [1-8]\n");
-    } else if (!leaf(0)) {
+    if (const SpecialWord* word = find_special(cmdbuf_)) {
+        switch (word->kind) {
+        case WordKind::exit:
+            throw EndShell{};
+        case WordKind::stay:
+            break;
+        case WordKind::help:
+            system("./" + std::string(kTreeProgram));
+            break;
+        case WordKind::usage:
+            std::fwrite(word->text.data(), 1, word->text.size(), stdout);
+            break;
+        }
+    } else if (!leaf()) {
         system(cmdbuf_);
     }
     cmdbuf_ = menupath;
     if (menupath.empty())
-        prompt = pmt + "#";
+        prompt = pmt + std::string(kTopSuffix);
 }
 
-// mode 0: the arguments are the rest of p_ from args_; mode 1 (file lines):
-// the same, with p_ holding the file line. The handler gets cmdbuf_ itself.
-bool Parser::leaf(int mode)
+// The arguments are the rest of p_ from args_, for a typed line and a file
+// line alike. The handler gets cmdbuf_ itself.
+bool Parser::leaf()
 {
-    (void)mode;  // both modes take the argument text from p_ at args_
     const CmdElements* c = find_command(cmdbuf_);
     if (!c)
         return false;
@@ -150,16 +159,8 @@ bool Parser::leaf(int mode)
         std::fprintf(stderr, "%s: %s\n", c->name.c_str(), e.what());
     }
     std::fflush(stdout);
-    return_to_menu();
+    done_ = true;
     return true;
-}
-
-void Parser::return_to_menu()
-{
-    reset_ = true;
-    p_ = ".";
-    args_ = p_.size();
-    cmdbuf_ = menupath;
 }
 
 void Parser::batch()
@@ -167,7 +168,7 @@ void Parser::batch()
     std::string filename;
     const int n = getnumberoftokens(p_);
     for (int j = 1; j <= n; ++j) {
-        if (*gettoken(p_, j) != "batch")
+        if (*gettoken(p_, j) != kBatchWord)
             continue;
         if (auto sep = reachtoken(p_, j + 1))
             filename = blanks_to_slashes(p_.substr(*sep + 1));
@@ -178,7 +179,7 @@ void Parser::batch()
     const int m = getnumberoftokens(cmdbuf_);
     for (int j = 1; j <= m; ++j) {
         std::string tok = *gettoken(cmdbuf_, j);
-        if (tok == "batch")
+        if (tok == kBatchWord)
             break;
         if (!prefix.empty())
             prefix += ' ';
@@ -190,12 +191,12 @@ void Parser::batch()
 void Parser::redirect()
 {
     std::string filename;
-    std::size_t lt = p_.rfind('<');
+    std::size_t lt = p_.rfind(kInputWord);
     if (lt != std::string::npos && lt + 2 <= p_.size())
         filename = blanks_to_slashes(p_.substr(lt + 2));
     std::string prefix;
-    std::size_t at = cmdbuf_.rfind('<');
-    if (cmdbuf_ != "<" && at != std::string::npos && at > 0)
+    std::size_t at = cmdbuf_.rfind(kInputWord);
+    if (cmdbuf_ != kInputWord && at != std::string::npos && at > 0)
         prefix = cmdbuf_.substr(0, at - 1);
     run_file(filename, std::move(prefix));
 }
@@ -227,7 +228,7 @@ void Parser::run_file(const std::string& filename, std::string prefix)
                 cmdbuf_ += ' ';
             cmdbuf_ += *gettoken(line, j);
             args_ = token_end(line, j);
-            found = leaf(1);
+            found = leaf();
         }
         if (!found && n > 0)
             system(cmdbuf_);
@@ -235,7 +236,7 @@ void Parser::run_file(const std::string& filename, std::string prefix)
     });
     if (!opened)
         std::printf("unable to open file\n ");
-    return_to_menu();
+    done_ = true;
 }
 
 }  // namespace shell

@@ -32,24 +32,23 @@ public:
     void start();
 
 private:
-    int parse(const std::string& token, int index, int count);
+    void take(const std::string& token, int index, int count);
     void cd_path();
-    bool leaf(int mode);
-    void return_to_menu();
+    bool leaf();
     void batch();
     void redirect();
     void run_file(const std::string& filename, std::string prefix);
     void enter_menu(std::size_t record);
-    void call_handler();
+    void back_to_menu();
 
     int system(const std::string& line);
 
     ParserHooks hooks_;
-    std::string p_;         // the line being processed, or "." on return to the menu
-    std::size_t args_ = 0;  // offset in p_ where a leaf's arguments begin (batch lines)
+    std::string p_;         // the line being processed, or the file line being run
+    std::size_t args_ = 0;  // offset in p_ where a leaf's arguments begin
     std::string cmdbuf_;
-    int remaining_ = 0;
-    bool reset_ = false;
+    int remaining_ = 0;     // tokens of p_ after the current one
+    bool done_ = false;     // the line is finished: a command or a file ran
 };
 
 // True while the lines of a batch file or a "<" redirection run: nothing

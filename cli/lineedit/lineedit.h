@@ -4,17 +4,16 @@
 // nothing of commands; runs nothing; restores the terminal before returning.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace lineedit {
 
-// Inactivity time-out in milliseconds (0: none) and the minimum byte count of
-// a terminal read; the time-out command sets both. With `min` 0, a prompt left
-// without a key for `timeout` milliseconds ends input, however long that is.
-extern int timeout;
-extern int min;
+// The inactivity time-out: a prompt left without a key for `limit` ends
+// input. Zero (the start) waits for a key without limit.
+void set_timeout(std::chrono::seconds limit);
 
 // One line without its newline, or nothing at end of input: the end-of-file
 // character on an empty line, a failed read, the inactivity time-out, or (not

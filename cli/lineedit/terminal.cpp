@@ -22,10 +22,9 @@
 
 namespace lineedit {
 
-int timeout = 0;
-int min = 1;
-
 namespace {
+
+std::chrono::seconds inactivity_limit{0};
 
 History& history()
 {
@@ -117,9 +116,9 @@ private:
     sigset_t old_mask_{}, waiting_mask_{};
 };
 
-// Keys from descriptor 0, one byte a read. With `min` 0 a wait that sees no
-// byte within `timeout` milliseconds ends input; a change of window size
-// does not restart that time.
+// Keys from descriptor 0, one byte a read. With a time-out set, a wait that
+// sees no byte within it ends input; a change of window size does not restart
+// that time.
 class TerminalIo : public KeyIo {
 public:
     explicit TerminalIo(const EditingMode& mode) : mode_(mode) {}
@@ -127,8 +126,8 @@ public:
     std::optional<unsigned char> key() override
     {
         using clock = std::chrono::steady_clock;
-        if (min == 0 && !deadline_)
-            deadline_ = clock::now() + std::chrono::milliseconds(timeout < 0 ? 0 : timeout);
+        if (inactivity_limit.count() > 0 && !deadline_)
+            deadline_ = clock::now() + inactivity_limit;
         for (;;) {
             if (hangup)
                 return std::nullopt;
@@ -247,6 +246,8 @@ void catch_hangup()
 }
 
 bool hung_up() { return hangup != 0; }
+
+void set_timeout(std::chrono::seconds limit) { inactivity_limit = limit; }
 
 void add_history(std::string_view line) { history().add(line); }
 

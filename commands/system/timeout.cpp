@@ -1,6 +1,6 @@
 // "inactivity-logout-timeout": sets how long the shell waits at a prompt
 // before it ends as at end of input. Process state only; nothing is stored.
-#include <climits>
+#include <chrono>
 #include <cstdio>
 
 #include "command_table.h"
@@ -22,14 +22,7 @@ void config_timeout(std::string& cmd)
         std::puts("enter a valid value");
         return;
     }
-    if (v == 0) {
-        lineedit::timeout = 0;  // wait for a key without limit
-        lineedit::min = 1;
-        return;
-    }
-    // Milliseconds in an int: longer than about 24 days is kept at that.
-    lineedit::timeout = v > INT_MAX / 1000 ? INT_MAX : v * 1000;
-    lineedit::min = 0;
+    lineedit::set_timeout(std::chrono::seconds(v));  // 0: wait for a key without limit
 }
 
 }  // namespace commands
