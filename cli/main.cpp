@@ -3,8 +3,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "command_table.h"
@@ -13,32 +11,29 @@
 #include "parser.h"
 #include "program.h"
 #include "shell.h"
+#include "text.h"
 #include "tokens.h"
 
 namespace {
-
-// Whether `line` holds `lower` (lower case) in any case.
-bool contains_lowered(std::string_view line, std::string_view lower)
-{
-    const auto same = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
-    return std::search(line.begin(), line.end(), lower.begin(), lower.end(), same) != line.end();
-}
 
 // The radio's operation mode from the saved configuration: the value of the
 // first line whose key holds "wlan0:apMode" in any case. One code character
 // is kept, as the mode codes are single digits.
 std::string read_apmode()
 {
-    std::string mode;
+    std::string config;
     shell::for_each_line(lx::device_path("/var/config"), true, [&](const std::string& line) {
-        if (!contains_lowered(line, "wlan0:apmode"))
-            return true;
-        std::size_t sp = line.find(' ');
-        std::string field = sp == std::string::npos ? line : line.substr(sp + 1, line.find(' ', sp + 1) - sp - 1);
-        mode = field.empty() ? std::string() : field.substr(0, 1);
-        return false;
+        config += line;
+        config += '\n';
+        return true;
     });
-    return mode;
+    const auto line = dbcom::first_line_containing(config, "wlan0:apMode");
+    if (!line)
+        return {};
+    const std::size_t sp = line->find(' ');
+    const std::string_view field =
+        sp == std::string_view::npos ? *line : line->substr(sp + 1, line->find(' ', sp + 1) - sp - 1);
+    return std::string(field.substr(0, 1));
 }
 
 void read_ap_name()

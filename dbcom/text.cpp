@@ -152,6 +152,26 @@ std::string str_lower(std::string_view text)
     return out;
 }
 
+bool contains_any_case(std::string_view text, std::string_view part)
+{
+    const auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    return std::search(text.begin(), text.end(), part.begin(), part.end(), same) != text.end();
+}
+
+std::optional<std::string_view> first_line_containing(std::string_view text, std::string_view part)
+{
+    while (!text.empty()) {
+        const std::size_t eol = text.find('\n');
+        const std::string_view line = text.substr(0, eol);
+        if (contains_any_case(line, part))
+            return line;
+        text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 void skip_blanks(std::string_view t, std::size_t& i)

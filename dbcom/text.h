@@ -1,6 +1,6 @@
 // Small text utilities of the store library: a growable buffer with the
-// device's growth steps, splitting and joining at a separator, lowering, the
-// range-list reader, and writes of text to a descriptor. Value types only:
+// device's growth steps, splitting and joining at a separator, lowering and
+// searching in any case, the range-list reader, and writes of text to a descriptor. Value types only:
 // nothing here hands out memory to free.
 #pragma once
 
@@ -47,6 +47,11 @@ std::vector<std::string> str_split(char sep, std::string_view text);
 // Pieces joined by `sep`; with sep '\0' the first piece alone.
 std::string str_join(char sep, const std::vector<std::string>& pieces);
 std::string str_lower(std::string_view text);
+// Whether `text` holds `part`, letters compared in any case.
+bool contains_any_case(std::string_view text, std::string_view part);
+// The first line of `text` (without its line end) that holds `part` in any
+// case; nothing when no line does.
+std::optional<std::string_view> first_line_containing(std::string_view text, std::string_view part);
 
 // One item of a list such as "1,3-5, 7": the low and high bound (equal for a
 // single number) and where the next item starts, empty at the end. A

@@ -1,19 +1,15 @@
 // Security profiles: name, SSID (also the station profile's), hidden network
 // name, VLAN identifier, dynamic VLAN, VLAN access control and its policy,
 // security separation and status, and the device's model that two of them
-// consult.
-//
-// The model comes from the device's manufacturing-record utility, started
-// with an argument vector and read through a pipe: no shell, no temporary
-// file. Names and SSIDs are stored in entity form.
+// consult. Names and SSIDs are stored in entity form.
 #include <cstdio>
 
 #include "command_table.h"
 #include "config/conventions.h"
 #include "config/security.h"
-#include "config/tuning.h"
 #include "handlers.h"
 #include "shell.h"
+#include "system/product.h"
 #include "tokens.h"
 
 namespace commands {
@@ -84,27 +80,7 @@ std::optional<ProfileArgument> profile_text(std::string_view cmd, ProfileGates g
     return c;
 }
 
-// Whether the device is the model with unicast and multicast separation;
-// nothing after saying the record could not be read.
-std::optional<bool> is_kv530()
-{
-    auto model = product_name();
-    if (!model)
-        return std::nullopt;
-    return *model == kModelKV530;
-}
-
 }  // namespace
-
-std::optional<std::string> product_name()
-{
-    auto record = read_manufacturing_record();
-    if (!record) {
-        say("Error in opening the file");
-        return std::nullopt;
-    }
-    return product_identifier(*record);
-}
 
 // ---- handlers -------------------------------------------------------------------
 
@@ -164,7 +140,7 @@ void config_wlan_security_separation(std::string& cmd)
     if (!p)
         return;
     auto arg = shell::gettoken(cmd, kArg);
-    auto kv530 = is_kv530();
+    auto kv530 = is_model(kModelKV530);
     if (!kv530)
         return;
     if (!arg || arg->empty() || *arg == "?") {
@@ -184,7 +160,7 @@ void config_wlan_security_status(std::string& cmd)
         return;
     if (c->profile.number == 8) {
         // On that model the last profile cannot be switched by the operator.
-        auto kv530 = is_kv530();
+        auto kv530 = is_model(kModelKV530);
         if (!kv530)
             return;
         if (*kv530) {

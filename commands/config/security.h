@@ -122,11 +122,4 @@ void wep_keys_for_type(const WepFamily& family, std::string_view record, std::st
 void wep_keys_for_phrase(const WepFamily& family, std::string_view record, std::string_view sealed,
                          std::string_view typed);
 
-// ---- product ---------------------------------------------------------------------
-
-// The device's model from its manufacturing record, as product_identifier()
-// (config/tuning.h) reads it; nothing after printing
-// "Error in opening the file" when the record could not be read.
-std::optional<std::string> product_name();
-
 }  // namespace commands

@@ -2,13 +2,8 @@
 // preamble, power, guard interval, RIFS, A-MPDU and its length, WMM and
 // U-APSD, client isolation, the client limit and rogue-AP detection. The
 // plain setters are rows; the functions below are the members that check
-// more than their argument. The product identifier comes from the device's
-// record utility, started with an argument vector and read over a pipe: no
-// shell and no file in /tmp stand between the two.
-#include "config/tuning.h"
-
+// more than their argument; client isolation also depends on the model.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -17,7 +12,7 @@
 #include "config/conventions.h"
 #include "config/wmm.h"
 #include "handlers.h"
-#include "system/utility.h"
+#include "system/product.h"
 #include "tokens.h"
 
 namespace commands {
@@ -185,57 +180,7 @@ constexpr Setting kIsolation{
     .form = kErrSpaced,
 };
 
-// 1 on the split-isolation model, 0 on any other, -1 (after the refusal)
-// when the record utility could not be run.
-int is_split_isolation_model()
-{
-    auto record = read_manufacturing_record();
-    if (!record) {
-        say("Error in opening the file");
-        return -1;
-    }
-    return product_identifier(*record) == kModelKV530 ? 1 : 0;
-}
-
 }  // namespace
-
-std::optional<std::string> read_manufacturing_record()
-{
-    // The utility resolves the record's device path under the device root.
-    const UtilityResult r = run_utility(Utility{"/usr/local/bin/printmd", {"/dev/mtd1"}, std::nullopt, false});
-    std::fputs(r.err.c_str(), stderr);
-    if (r.status < 0)
-        return std::nullopt;
-    return r.out;
-}
-
-std::string product_identifier(std::string_view record)
-{
-    while (!record.empty()) {
-        const std::size_t eol = record.find('\n');
-        const std::string_view line = record.substr(0, eol);
-        record = eol == std::string_view::npos ? std::string_view() : record.substr(eol + 1);
-        std::string lower(line);
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (lower.find("productid") == std::string::npos)
-            continue;
-        // Fields are runs of characters other than blanks and tabs.
-        std::size_t pos = 0;
-        for (int field = 1;; ++field) {
-            pos = line.find_first_not_of(" \t", pos);
-            if (pos == std::string_view::npos)
-                return {};
-            const std::size_t end = line.find_first_of(" \t", pos);
-            if (field == 3)
-                return std::string(line.substr(pos, std::min<std::size_t>(end - pos, 5)));
-            if (end == std::string_view::npos)
-                return {};
-            pos = end;
-        }
-    }
-    return {};
-}
 
 void config_wlan_beaconinterval(std::string& cmd) { apply_setting(kBeaconInterval, cmd); }
 void config_wlan_dtiminterval(std::string& cmd) { apply_setting(kDtimInterval, cmd); }
@@ -286,10 +231,10 @@ void config_wlan_clientseparation(std::string& cmd)
 {
     if (!pass_gates(cmd, kIsolation.gates))
         return;
-    const int split = is_split_isolation_model();
-    if (split < 0)
+    const auto split = is_model(kModelKV530);
+    if (!split)
         return;
-    apply_ungated(split == 1 ? kIsolationOnSplitModel : kIsolation, cmd);
+    apply_ungated(*split ? kIsolationOnSplitModel : kIsolation, cmd);
 }
 
 void config_wlan_aggregation_length(std::string& cmd)

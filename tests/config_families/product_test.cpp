@@ -2,7 +2,7 @@
 // line, which field, and how much of it the model test compares.
 #include <gtest/gtest.h>
 
-#include "config/tuning.h"
+#include "system/product.h"
 
 TEST(ProductIdentifier, CaseTable)
 {
