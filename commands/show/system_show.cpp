@@ -2,11 +2,8 @@
 // remote management, syslog, IP and current wireless sections, and the VLAN,
 // RADIUS, DHCP server and SNMP sections that "show configuration" adds, and
 // the log. Shared secrets are never shown: only their length, as asterisks.
-// Device utilities and the log are reached by their device paths with an
-// argument vector; no shell sees the operator's file name.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+// The date utility and the log's reader are started with an argument vector
+// (the one run_utility); no shell sees the operator's file name.
 #include <unistd.h>
 
 #include <array>
@@ -23,8 +20,7 @@
 #include "show/show_common.h"
 #include "show/system_show.h"
 #include "show/wlan_show.h"
-
-extern char** environ;
+#include "system/utility.h"
 
 namespace commands {
 
@@ -60,58 +56,14 @@ std::string mac_with_colons(std::string mac, bool capitals)
 
 namespace {
 
-// Starts `argv` with its standard output on `out_fd`; -1 when it cannot run.
-pid_t spawn_to(const std::vector<std::string>& argv, int out_fd)
+// The first output line of the device's date utility, its line end kept,
+// at most 49 characters; empty when it could not run.
+std::string date_line()
 {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (out_fd != STDOUT_FILENO)
-        posix_spawn_file_actions_adddup2(&fa, out_fd, STDOUT_FILENO);
-    pid_t pid = -1;
-    std::fflush(stdout);
-    if (::posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    return pid;
-}
-
-void reap(pid_t pid)
-{
-    int status = 0;
-    while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
-// The first output line of a device utility, its line end kept, at most 49
-// characters; empty when it could not run.
-std::string first_line_of(const std::string& program)
-{
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        std::perror("pipe");
-        return {};
-    }
-    // Both ends close on exec; the child's copy of the write end is its
-    // standard output, which does not.
-    const pid_t pid = spawn_to({program}, fds[1]);
-    ::close(fds[1]);
-    std::string line;
-    char c;
-    while (line.size() < 49 && line.find('\n') == std::string::npos) {
-        const ssize_t n = ::read(fds[0], &c, 1);
-        if (n < 0 && errno == EINTR)  // interrupted: read again
-            continue;
-        if (n <= 0)
-            break;
-        line += c;
-    }
-    ::close(fds[0]);
-    reap(pid);
-    return line;
+    const UtilityResult r = run_utility(Utility{"/usr/local/bin/date.sh", {}, std::nullopt, false});
+    std::fputs(r.err.c_str(), stderr);
+    const std::string_view line = std::string_view(r.out).substr(0, r.out.find('\n') + 1);
+    return std::string(line.substr(0, 49));
 }
 
 // Each backslash dropped, the character after it kept.
@@ -150,7 +102,7 @@ std::string_view enabled_word(std::string_view code)
 void show_time(const std::string&, std::FILE* stream)
 {
     std::FILE* out = show::or_stdout(stream);
-    const std::string date = first_line_of(lx::device_path("/usr/local/bin/date.sh"));
+    const std::string date = date_line();
     const show::Subtree t = show::iterate_subtree("system:timeSettings");
     if (!t.ok) {
         report_error(t.err);
@@ -246,13 +198,6 @@ void print_servers(std::FILE* out, const show::Subtree& t, std::string_view subt
                      t.value(prefix + std::string(s.address)).c_str(), t.value(prefix + std::string(s.port)).c_str(),
                      stars.c_str());
     }
-}
-
-// Runs `argv` with its output on `out` and waits for it.
-void run_to(std::FILE* out, const std::vector<std::string>& argv)
-{
-    std::fflush(out);
-    reap(spawn_to(argv, ::fileno(out)));
 }
 
 }  // namespace
@@ -433,7 +378,10 @@ void show_log(std::string& cmd)
     if (shell::client_mode())
         return;
     show::Redirect redirect = show::open_redirect(cmd);
-    run_to(redirect.out(), {"cat", lx::device_path("/var/log/messages")});
+    std::fflush(redirect.out());
+    const UtilityResult r = run_utility(
+        Utility{"cat", {lx::device_path("/var/log/messages")}, std::nullopt, true, 60, ::fileno(redirect.out())});
+    std::fputs(r.err.c_str(), stderr);
 }
 
 }  // namespace commands

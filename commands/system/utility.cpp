@@ -133,7 +133,7 @@ UtilityResult run_utility(const Utility& u)
     }
     std::fflush(stdout);
     std::fflush(stderr);
-    const std::string file = lx::device_path(u.path);
+    const std::string file = u.path.find('/') == std::string_view::npos ? std::string(u.path) : lx::device_path(u.path);
     std::vector<std::string> words;
     words.emplace_back(u.path.substr(u.path.rfind('/') + 1));
     words.insert(words.end(), u.args.begin(), u.args.end());
@@ -158,9 +158,11 @@ UtilityResult run_utility(const Utility& u)
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (out)
         posix_spawn_file_actions_adddup2(&actions, out->child.get(), 1);
+    else if (u.output != 1)
+        posix_spawn_file_actions_adddup2(&actions, u.output, 1);
     posix_spawn_file_actions_adddup2(&actions, err->child.get(), 2);
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, file.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = ::posix_spawnp(&pid, file.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return result;

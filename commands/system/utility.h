@@ -18,11 +18,14 @@ namespace commands {
 inline constexpr std::size_t kMaxUtilityInput = 1024;
 
 struct Utility {
-    std::string_view path;                  // device path, resolved under the device root
+    // A device path, resolved under the device root; a bare name is one of
+    // the system's own tools, found on the PATH.
+    std::string_view path;
     std::vector<std::string> args;          // after the utility's name
     std::optional<std::string_view> input;  // a line on its standard input; none: empty input
-    bool show_output = true;                // standard output on the terminal as it comes; else captured
+    bool show_output = true;                // standard output to `output` as it comes; else captured
     int limit_s = 60;                       // killed after this long
+    int output = 1;                         // the descriptor shown output goes to
 };
 
 struct UtilityResult {
