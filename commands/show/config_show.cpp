@@ -39,21 +39,16 @@ constexpr std::string_view kMonitorValues[] = {
 
 void show_configuration(std::string& cmd)
 {
-    show::Redirect redirect = show::open_redirect(cmd);
-    // The wireless display names the band by its fourth word and learns of
-    // the file from the redirection part, which it leaves to us.
-    std::string wireless = "conf interface wlan 2.4GHz ";
-    if (!redirect.path.empty())
-        wireless += cmd.substr(cmd.rfind('>'));
-    std::FILE* out = redirect.out();
+    show::Listing listing(cmd);
+    std::FILE* out = listing.out();
     const show::Prefetch reads(kSubtrees, kMonitorValues);
-    show_system_info(cmd, out);
-    show_radius(cmd, out);
-    show_wlan_info(wireless, out);
-    show_vlan(cmd, out);
-    show_dhcp(cmd, out);
-    show_snmp(cmd, out);
-    show::finish_redirect(redirect, cmd);
+    show_system_info(out);
+    show_radius(out);
+    show_wlan_info(out);
+    show_vlan(out);
+    show_dhcp(out);
+    show_snmp(out);
+    listing.finish();
 }
 
 }  // namespace commands

@@ -1,6 +1,7 @@
 // The status display functions that other displays call, and the key-to-word
-// table they share. A display writes its whole output to `out` (standard
-// output when null); error messages always go to standard output.
+// table they share. A display writes its whole output to the stream it is
+// given; error messages always go to standard output. Where that stream
+// leads ("> file", "| command") is the command's handler's business.
 #pragma once
 
 #include <cstdio>
@@ -11,12 +12,15 @@
 
 namespace commands {
 
-void show_system_info(const std::string& cmd, std::FILE* out);
-void show_radius(const std::string& cmd, std::FILE* out);
-void show_wlan_info(const std::string& cmd, std::FILE* out);
-void show_vlan(const std::string& cmd, std::FILE* out);
-void show_dhcp(const std::string& cmd, std::FILE* out);
-void show_snmp(const std::string& cmd, std::FILE* out);
+// The system summary and the wireless listing: false when a store error
+// (reported) cut them short, so that no "|" command runs on them.
+bool show_system_info(std::FILE* out);
+bool show_wlan_info(std::FILE* out);
+// The sections only "show configuration" shows; nothing in client mode.
+void show_radius(std::FILE* out);
+void show_vlan(std::FILE* out);
+void show_dhcp(std::FILE* out);
+void show_snmp(std::FILE* out);
 
 // One slot of the key-to-word table: a command-like label whose last word
 // names the setting, and the store key.

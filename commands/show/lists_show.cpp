@@ -13,6 +13,7 @@
 #include "handlers.h"
 #include "show/lists_show.h"
 #include "show/show_common.h"
+#include "text.h"
 
 namespace commands {
 
@@ -63,15 +64,6 @@ std::vector<std::string> members(const Reply& list)
 std::string colon_id(std::string id)
 {
     return replace_dash_with_colon(id);
-}
-
-std::string lower_case(std::string_view text)
-{
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return s;
 }
 
 void drop_last(std::string& v)
@@ -129,13 +121,12 @@ void print_ap_fields(std::FILE* out, const ApList& list, const std::string& entr
     }
 }
 
-void show_ap_list(const std::string& cmd, const ApList& list)
+// False when the list could not be shown (said on the terminal).
+bool show_ap_list(std::FILE* out, const ApList& list)
 {
-    show::Redirect redirect = show::open_redirect(cmd);
-    std::FILE* out = redirect.out();
     if (list.survey && !shell::client_mode()) {
         std::printf("can't show AP list, AP is not in client mode\n");
-        return;
+        return false;
     }
     const Reply head = get(list.key);
     if (head.text.empty()) {
@@ -143,7 +134,7 @@ void show_ap_list(const std::string& cmd, const ApList& list)
             report_error(head.err, kErrList);
         else
             std::printf("No entries in the Database\n");
-        return;
+        return false;
     }
     for (const std::string& id : members(head)) {
         if (!list.survey)
@@ -155,12 +146,19 @@ void show_ap_list(const std::string& cmd, const ApList& list)
             std::fprintf(out, "\n%s\n", colon_id(id).c_str());
         if (entry.failed()) {
             report_error(entry.err, kErrList);
-            return;
+            return false;
         }
         print_ap_fields(out, list, entry.text);
     }
     std::fputs("\n", out);
-    show::finish_redirect(redirect, cmd);
+    return true;
+}
+
+void ap_list_command(const std::string& cmd, const ApList& list)
+{
+    show::Listing listing(cmd);
+    if (show_ap_list(listing.out(), list))
+        listing.finish();
 }
 
 // ---- station lists ---------------------------------------------------------
@@ -246,46 +244,45 @@ void print_station(std::FILE* out, const std::string& entry)
         for (char& c : unit)
             if (c == '\\')
                 c = ' ';
-        print_field(out, lower_case(name), value, unit);
+        print_field(out, dbcom::str_lower(name), value, unit);
     }
 }
 
 }  // namespace
 
-int check_macaclDb(std::string_view id, int)
+bool check_macaclDb(std::string_view id)
 {
     std::string mode, err;
     dbcom::dbcom_get_one(shell::state, kAccessControlMode, mode, err);
     if (mode != "1")
-        return 0;
+        return false;
     const show::Subtree table = show::iterate_subtree("system:accessControlSettings:wlanAccessControlLocalTable:wlan0");
     if (!table.ok) {
         report_error(table.err, kErrList);
-        return 0;
+        return false;
     }
-    const std::string want = lower_case(id);
     for (const auto& [key, value] : table.rows) {
-        std::string line = key + (value.empty() ? "" : " " + value);
-        if (lower_case(line.substr(std::min(line.rfind(':'), line.size()))).find(want) != std::string::npos) {
+        const std::string line = key + (value.empty() ? "" : " " + value);
+        if (dbcom::contains_any_case(std::string_view(line).substr(std::min(line.rfind(':'), line.size())), id)) {
             std::printf("\thelp:station %.*s found in trusted station list,check trusted-stationlist\n", int(id.size()),
                         id.data());
-            return 1;
+            return true;
         }
     }
-    return 0;
+    return false;
 }
 
 void show_sitesurvey(std::string& cmd)
 {
-    show_ap_list(cmd, kSurvey);
+    ap_list_command(cmd, kSurvey);
 }
 void show_knownaplist(std::string& cmd)
 {
-    show_ap_list(cmd, kKnown);
+    ap_list_command(cmd, kKnown);
 }
 void show_unknownaplist(std::string& cmd)
 {
-    show_ap_list(cmd, kUnknown);
+    ap_list_command(cmd, kUnknown);
 }
 
 void show_trusted_stationlist(std::string&)
@@ -321,8 +318,10 @@ void show_stationlist(std::string& cmd)
 {
     if (shell::client_mode())
         return;
-    show::Redirect redirect = show::open_redirect(cmd);
-    std::FILE* out = redirect.out();
+    // Any word after the command's own, a file name too, makes it invalid;
+    // the named file is still created.
+    show::Listing listing(cmd);
+    std::FILE* out = listing.out();
     if (shell::getnumberoftokens(cmd) >= 6) {
         std::printf("ERROR: enter valid command\n");
         return;
@@ -334,7 +333,7 @@ void show_stationlist(std::string& cmd)
     }
     std::fputs("detected stationList\n", out);
     for (const std::string& id : members(head)) {
-        if (check_macaclDb(id, 0) == 1)
+        if (check_macaclDb(id))
             continue;
         std::fprintf(out, "\n%s\n", colon_id(id).c_str());
         const Reply entry = get(std::string(kDetectedList) + ":" + id);

@@ -9,9 +9,8 @@ namespace commands {
 // Every "-" of `text` turned into ":"; returns the text.
 std::string& replace_dash_with_colon(std::string& text);
 
-// 1, after printing a hint on the terminal, when `id` is in the local
-// access-control table and that table is in force; else 0. Only radio 0
-// exists.
-int check_macaclDb(std::string_view id, int radio);
+// True, after printing a hint on the terminal, when `id` is in the local
+// access-control table (of radio 0, the only one) and that table is in force.
+bool check_macaclDb(std::string_view id);
 
 }  // namespace commands

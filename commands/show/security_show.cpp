@@ -14,6 +14,7 @@
 #include "show/displays.h"
 #include "show/lists_show.h"
 #include "show/prefetch.h"
+#include "show/show_common.h"
 #include "show/wlan_rows.h"
 #include "show/wlan_show.h"
 #include "tokens.h"
@@ -147,17 +148,16 @@ std::string shown_value(const RowDef& row, std::string value, std::size_t limit)
 
 // Fills the rows from a record's entries: a key's display word names its row.
 template <std::size_t N>
-std::array<std::string, N> fill_rows(const std::array<RowDef, N>& defs, const std::vector<wlan::Entry>& entries,
-                                     std::size_t limit)
+std::array<std::string, N> fill_rows(const std::array<RowDef, N>& defs, const show::Rows& entries, std::size_t limit)
 {
     std::array<std::string, N> values;
-    for (const wlan::Entry& e : entries) {
-        const auto word = display_word(e.key);
+    for (const auto& [key, value] : entries) {
+        const auto word = display_word(key);
         if (!word)
             continue;
         for (std::size_t i = 0; i < N; ++i)
             if (defs[i].shown != Shown::none && defs[i].label == *word)
-                values[i] = shown_value(defs[i], e.value, limit);
+                values[i] = shown_value(defs[i], value, limit);
     }
     return values;
 }
@@ -197,9 +197,8 @@ bool profile_enabled(const std::string& status_key, std::string_view not_enabled
 
 }  // namespace
 
-void show_wlan_security(const std::string&, int radio, int profile, std::FILE* out)
+void show_wlan_security(int radio, int profile, std::FILE* out)
 {
-    out = out ? out : stdout;
     // The block's blank line belongs to the listing, so it follows the
     // listing into a file.
     wlan::put(out, "\n");
@@ -214,35 +213,32 @@ void show_wlan_security(const std::string&, int radio, int profile, std::FILE* o
         if (!profile_enabled(record + ":vapProfileStatus", "\t\tNot enabled\n", out))
             return;
     }
-    std::string err;
-    const auto entries = wlan::list_entries(record, err);
-    if (!entries)
+    const show::Subtree t = show::iterate_subtree(record);
+    if (!t.ok)
         return;
     const ProfileRows& defs = station ? kStationRows : kSecurityRows;
-    const auto values = fill_rows(defs, *entries, kProfileValueMax);
+    const auto values = fill_rows(defs, t.rows, kProfileValueMax);
     for (std::size_t i = 0; i < kProfileRows; ++i)
         if (!(station && station_skips(i)))
             put_row(out, "\t\t", defs[i], values[i]);
     wlan::put(out, "\n");
 }
 
-void show_wlan_repeater_security(const std::string&, int radio, int profile, std::FILE* out)
+void show_wlan_repeater_security(int radio, int profile, std::FILE* out)
 {
-    out = out ? out : stdout;
     std::fprintf(out, "\t\tsecurity-profile %d\n", profile);
     const std::string record = record_name("system:wdsSettings:wdsSettingTable:", radio, "wds", profile - 1);
     if (!profile_enabled(record + ":wdsProfileStatus", "\t\t\tNot enabled\n", out))
         return;
-    std::string err;
-    const auto entries = wlan::list_entries(record, err);
-    if (!entries) {
+    show::Subtree t = show::iterate_subtree(record);
+    if (!t.ok) {
         // The error text as the store gave it, on a line of its own.
-        if (err.empty() || err.back() != '\n')
-            err += '\n';
-        wlan::put(stdout, err);
+        if (t.err.back() != '\n')
+            t.err += '\n';
+        wlan::put(stdout, t.err);
         return;
     }
-    const auto values = fill_rows(kBridgeRowDefs, *entries, kBridgeValueMax);
+    const auto values = fill_rows(kBridgeRowDefs, t.rows, kBridgeValueMax);
     // Bridges carry traffic only outside the plain ap mode; a missing mode
     // shows the rows.
     const auto mode = show::read_value("system:wlanSettings:wlanSettingTable:wlan" + std::to_string(radio) + ":apMode");

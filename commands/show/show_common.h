@@ -1,7 +1,7 @@
-// What the status displays share: where their text goes ("> file" and
+// What the status displays share: where a listing goes ("> file" and
 // "| command", which are the operator's own requests to write that file and
 // to run that command line on it), the quiet store reads whose failures only
-// leave a value empty, and the walk over an iterate reply.
+// leave a value empty, and the one iterate of a subtree.
 //
 // Values read from the store are untrusted text: they are printed, never
 // used to build a command line or a path.
@@ -28,25 +28,13 @@
 
 namespace commands::show {
 
+// The file that "> name" asks for, when the command text names one. An
+// absolute name is a path of the device, resolved under its root; the file
+// holds configuration, so it is created readable by its owner only.
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-inline std::FILE* or_stdout(std::FILE* f)
-{
-    return f ? f : stdout;
-}
-
-// The file that "> name" asks for. An absolute name is a path of the device,
-// resolved under its root; the file holds configuration, so it is created
-// readable by its owner only. `path` stays set when the file could not be
-// opened, so that a "| command" still runs with it.
-struct Redirect {
-    FilePtr file;
-    std::string path;
-    std::FILE* out() const { return file ? file.get() : stdout; }
-};
 
 // The word after the last ">" and a blank. ">name" written together names
 // no file.
@@ -84,32 +72,6 @@ inline std::string redirect_path(const std::string& name)
     return path;
 }
 
-// Creates or empties the named file. A ">" without a name prints the system
-// error text; a file that cannot be opened leaves the text on the terminal.
-inline Redirect open_redirect(std::string_view cmd)
-{
-    Redirect r;
-    if (cmd.find('>') == std::string_view::npos)
-        return r;
-    const std::string name = redirect_name(cmd);
-    if (name.empty()) {
-        errno = ENOENT;  // no file name: nothing could be opened
-        std::fflush(stdout);
-        std::perror(nullptr);
-        return r;
-    }
-    r.path = redirect_path(name);
-    const int fd = r.path.empty() ? -1 : ::open(r.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        r.file.reset(::fdopen(fd, "w"));
-        if (!r.file)
-            ::close(fd);
-    }
-    if (!r.file)
-        std::printf("unable to open file\n");
-    return r;
-}
-
 inline std::string shell_quoted(std::string_view word)
 {
     std::string q = "'";
@@ -118,21 +80,59 @@ inline std::string shell_quoted(std::string_view word)
     return q + "'";
 }
 
-// Closes the file first, so that it is complete, then runs the command line
-// after the last "|" with a blank and the file's path appended. An empty
-// command runs nothing: the listing itself is never run.
-inline void finish_redirect(Redirect& r, std::string_view cmd)
-{
-    r.file.reset();
-    const auto bar = cmd.rfind('|');
-    if (r.path.empty() || bar == std::string_view::npos)
-        return;
-    std::string_view command = cmd.substr(bar + 1);
-    command.remove_prefix(std::min(command.find_first_not_of(' '), command.size()));
-    if (command.empty())
-        return;
-    shell::run_system(std::string(command) + " " + shell_quoted(r.path));
-}
+// Where a listing goes, owned by the command's handler: the terminal, or
+// the file of "> name" (created or emptied), and once the listing is whole
+// the "| command" run on that file. The displays only write to out().
+class Listing {
+public:
+    // A ">" without a name prints the system error text; a file that cannot
+    // be opened leaves the listing on the terminal ("unable to open file").
+    explicit Listing(std::string_view cmd) : cmd_(cmd)
+    {
+        if (cmd.find('>') == std::string_view::npos)
+            return;
+        const std::string name = redirect_name(cmd);
+        if (name.empty()) {
+            errno = ENOENT;  // no file name: nothing could be opened
+            std::fflush(stdout);
+            std::perror(nullptr);
+            return;
+        }
+        path_ = redirect_path(name);
+        const int fd = path_.empty() ? -1 : ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            file_.reset(::fdopen(fd, "w"));
+            if (!file_)
+                ::close(fd);
+        }
+        if (!file_)
+            std::printf("unable to open file\n");
+    }
+
+    std::FILE* out() const { return file_ ? file_.get() : stdout; }
+
+    // Closes the file first, so that it is complete, then runs the command
+    // line after the last "|" with the file's path appended, also when the
+    // file could not be opened (the command then says so). An empty command
+    // runs nothing: the listing itself is never run.
+    void finish()
+    {
+        file_.reset();
+        const auto bar = cmd_.rfind('|');
+        if (path_.empty() || bar == std::string_view::npos)
+            return;
+        std::string_view command = cmd_.substr(bar + 1);
+        command.remove_prefix(std::min(command.find_first_not_of(' '), command.size()));
+        if (command.empty())
+            return;
+        shell::run_system(std::string(command) + " " + shell_quoted(path_));
+    }
+
+private:
+    std::string_view cmd_;
+    FilePtr file_;
+    std::string path_;  // kept when the file could not be opened
+};
 
 // Token 2 of a get's first line; empty when the read failed or gave nothing.
 inline std::string quiet_token(std::string_view key)
@@ -156,12 +156,14 @@ inline std::vector<std::string> reply_lines(std::string_view reply)
     return lines;
 }
 
-// One iterate of a subtree (argument 4): each line's key and value as on
-// the wire (token 1 and token 2).
+// One iterate of a subtree or record (argument 4), from the prefetch when
+// one holds it: each line's key and value as on the wire (token 1 and token
+// 2), empty lines (a final line end) left out. On failure the error text
+// ("0" when the call failed without one).
 struct Subtree {
     bool ok = false;
     std::string err;
-    std::vector<std::pair<std::string, std::string>> rows;
+    Rows rows;
 
     // The value of `key`; empty when the subtree has none.
     std::string value(std::string_view key) const

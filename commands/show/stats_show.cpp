@@ -66,8 +66,8 @@ void label_and_value_lines(std::FILE* out, std::span<const Counter> counters, st
 
 void show_wlan_statistics(std::string& cmd)
 {
-    show::Redirect redirect = show::open_redirect(cmd);
-    std::FILE* out = redirect.out();
+    show::Listing listing(cmd);
+    std::FILE* out = listing.out();
     std::array<std::string, kWlanCounters.size()> values;
     for (std::size_t i = 0; i < kWlanCounters.size(); ++i)
         values[i] = counter_value(kWlanCounters[i].key);
@@ -81,19 +81,19 @@ void show_wlan_statistics(std::string& cmd)
     std::fputs("\n", out);
     cell(out, values[10]);
     std::fputs("\n", out);
-    show::finish_redirect(redirect, cmd);
+    listing.finish();
 }
 
 void show_eth_statistics(std::string& cmd)
 {
     if (shell::client_mode())
         return;
-    show::Redirect redirect = show::open_redirect(cmd);
+    show::Listing listing(cmd);
     std::array<std::string, kLanCounters.size()> values;
     for (std::size_t i = 0; i < kLanCounters.size(); ++i)
         values[i] = counter_value(kLanCounters[i].key);
-    label_and_value_lines(redirect.out(), kLanCounters, values);
-    show::finish_redirect(redirect, cmd);
+    label_and_value_lines(listing.out(), kLanCounters, values);
+    listing.finish();
 }
 
 }  // namespace commands

@@ -99,9 +99,8 @@ std::string_view enabled_word(std::string_view code)
     return code == "1" ? "enabled" : code == "0" ? "disabled" : "";
 }
 
-void show_time(const std::string&, std::FILE* stream)
+void show_time(std::FILE* out)
 {
-    std::FILE* out = show::or_stdout(stream);
     const std::string date = date_line();
     const show::Subtree t = show::iterate_subtree("system:timeSettings");
     if (!t.ok) {
@@ -120,9 +119,8 @@ void show_time(const std::string&, std::FILE* stream)
     std::fprintf(out, "\t%s", date.c_str());
 }
 
-void show_remote(const std::string&, std::FILE* stream)
+void show_remote(std::FILE* out)
 {
-    std::FILE* out = show::or_stdout(stream);
     const std::array<Row, 2> rows = {{
         {"ssh", std::string(show::enable_word(show::quiet_token("system:remoteSettings:sshStatus")))},
         {"telnet", std::string(show::enable_word(show::quiet_token("system:remoteSettings:telnetStatus")))},
@@ -132,7 +130,7 @@ void show_remote(const std::string&, std::FILE* stream)
 }
 
 // Always on the terminal.
-void show_syslog(const std::string&)
+void show_syslog()
 {
     const show::Subtree t = show::iterate_subtree("system:logSettings");
     if (!t.ok)
@@ -147,9 +145,8 @@ void show_syslog(const std::string&)
         std::printf("\t%s \t%s\n", std::string(r.label).c_str(), r.value.c_str());
 }
 
-void show_ip(const std::string&, std::FILE* stream)
+void show_ip(std::FILE* out)
 {
-    std::FILE* out = show::or_stdout(stream);
     const std::array<Row, 7> rows = {{
         {"address", show::quiet_token("system:monitor:ipAddress")},
         {"netmask", show::quiet_token("system:monitor:subNetMask")},
@@ -202,24 +199,17 @@ void print_servers(std::FILE* out, const show::Subtree& t, std::string_view subt
 
 }  // namespace
 
-void show_system_info(const std::string& cmd, std::FILE* stream)
+bool show_system_info(std::FILE* out)
 {
-    // Inside "show configuration" the caller owns the output and the pipe.
-    const bool nested = shell::gettoken(cmd, 2).value_or("") == "configuration";
-    show::Redirect redirect;
-    if (!nested)
-        redirect = show::open_redirect(cmd);
-    std::FILE* out = redirect.file ? redirect.file.get() : show::or_stdout(stream);
-
     const show::Subtree basic = show::iterate_subtree("system:basicSettings");
     if (!basic.ok) {
         report_error(basic.err);
-        return;
+        return false;
     }
     const show::Subtree http = show::iterate_subtree("system:httpRedirectSettings");
     if (!http.ok) {
         report_error(http.err);
-        return;
+        return false;
     }
     std::fputs("\n", out);
     const std::array<Row, 10> rows = {{
@@ -239,20 +229,18 @@ void show_system_info(const std::string& cmd, std::FILE* stream)
     show::print_rows(out, rows);
 
     show_wlan_mac();
-    show_time(cmd, out);
-    show_remote(cmd, out);
-    show_syslog(cmd);
-    show_ip(cmd, out);
-    show_current_wlan_setting(cmd, out);
-    if (!nested)
-        show::finish_redirect(redirect, cmd);
+    show_time(out);
+    show_remote(out);
+    show_syslog();
+    show_ip(out);
+    show_current_wlan_setting(out);
+    return true;
 }
 
-void show_vlan(const std::string&, std::FILE* stream)
+void show_vlan(std::FILE* out)
 {
     if (shell::client_mode())
         return;
-    std::FILE* out = show::or_stdout(stream);
     const show::Subtree t = show::iterate_subtree("system:basicSettings");
     if (!t.ok) {
         report_error(t.err);
@@ -269,11 +257,10 @@ void show_vlan(const std::string&, std::FILE* stream)
     show::print_rows(out, rows);
 }
 
-void show_radius(const std::string&, std::FILE* stream)
+void show_radius(std::FILE* out)
 {
     if (shell::client_mode())
         return;
-    std::FILE* out = show::or_stdout(stream);
     constexpr std::string_view kAuth = "system:info802dot1x:authinfo";
     constexpr std::string_view kAccounting = "system:info802dot1x:accntinfo";
     const show::Subtree auth = show::iterate_subtree(kAuth);
@@ -301,11 +288,10 @@ void show_radius(const std::string&, std::FILE* stream)
     std::fprintf(out, "\tUpdate Condition   %s\n", condition.c_str());
 }
 
-void show_dhcp(const std::string&, std::FILE* stream)
+void show_dhcp(std::FILE* out)
 {
     if (shell::client_mode())
         return;
-    std::FILE* out = show::or_stdout(stream);
     const show::Subtree t = show::iterate_subtree("system:dhcpsSettings");
     if (!t.ok) {
         report_error(t.err);
@@ -335,11 +321,10 @@ void show_dhcp(const std::string&, std::FILE* stream)
     }
 }
 
-void show_snmp(const std::string&, std::FILE* stream)
+void show_snmp(std::FILE* out)
 {
     if (shell::client_mode())
         return;
-    std::FILE* out = show::or_stdout(stream);
     const show::Subtree t = show::iterate_subtree("system:remoteSettings");
     if (!t.ok) {
         report_error(t.err);
@@ -365,22 +350,25 @@ void show_snmp(const std::string&, std::FILE* stream)
 
 void show_system(std::string& cmd)
 {
-    show_system_info(cmd, nullptr);
+    show::Listing listing(cmd);
+    if (show_system_info(listing.out()))
+        listing.finish();
 }
 
-void show_time_info(std::string& cmd)
+void show_time_info(std::string&)
 {
-    show_time(cmd, nullptr);
+    show_time(stdout);
 }
 
+// The log takes a file but no "|" command.
 void show_log(std::string& cmd)
 {
     if (shell::client_mode())
         return;
-    show::Redirect redirect = show::open_redirect(cmd);
-    std::fflush(redirect.out());
+    show::Listing listing(cmd);
+    std::fflush(listing.out());
     const UtilityResult r = run_utility(
-        Utility{"cat", {lx::device_path("/var/log/messages")}, std::nullopt, true, 60, ::fileno(redirect.out())});
+        Utility{"cat", {lx::device_path("/var/log/messages")}, std::nullopt, true, 60, ::fileno(listing.out())});
     std::fputs(r.err.c_str(), stderr);
 }
 

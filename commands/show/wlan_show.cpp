@@ -2,20 +2,11 @@
 // wireless section of the whole configuration), the WMM parameter lines and
 // the two small wireless displays of the system listing.
 //
-// The listing may go to a file the operator names after ">" and then be
-// handed to a command line the operator gives after "|": both are the
-// operator's own requests. The file name reaches that command as one quoted
-// word; nothing read from the store ever reaches a command line or a path.
-#include <fcntl.h>
-#include <unistd.h>
-
+// Nothing read from the store ever reaches a command line or a path.
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <memory>
 
 #include "config/conventions.h"
-#include "device_root.h"
 #include "handlers.h"
 #include "shell.h"
 #include "show/displays.h"
@@ -29,70 +20,9 @@
 
 namespace commands {
 
-namespace wlan {
-
-std::optional<std::vector<Entry>> list_entries(std::string_view record, std::string& err)
-{
-    err.clear();
-    if (auto rows = show::prefetched_subtree(record)) {
-        std::vector<Entry> entries;
-        for (auto& [key, value] : *rows)
-            entries.push_back({std::move(key), std::move(value)});
-        return entries;
-    }
-    std::string reply;
-    if (dbcom::dbcom_iterate_buffer(shell::state, record, 4, reply, err) != 0) {
-        // Refused before it was sent: no error text, read as number 0.
-        if (err.empty())
-            err = "0";
-        return std::nullopt;
-    }
-    std::vector<Entry> entries;
-    const int n = shell::get_n_tokens(reply);
-    for (int i = 1; i <= n; ++i) {
-        const auto line = shell::get_n_token(reply, i);
-        if (!line || line->empty())
-            continue;
-        entries.push_back({shell::gettoken(*line, 1).value_or(""), shell::gettoken(*line, 2).value_or("")});
-    }
-    return entries;
-}
-
-}  // namespace wlan
-
 namespace {
 
 using wlan::Code;
-
-// Where the listing goes: the terminal, or the file of "> name" with the
-// "| command line" run on it once it is complete. A text whose first word is
-// "conf" comes from the whole-configuration listing, which owns the stream
-// and the redirection.
-class Output {
-public:
-    Output(std::string_view cmd, std::FILE* caller) : cmd_(cmd)
-    {
-        if (shell::gettoken(cmd, 1).value_or("") == "conf") {
-            out_ = caller ? caller : stdout;
-            return;
-        }
-        redirect_ = show::open_redirect(cmd);
-        out_ = redirect_.out();
-    }
-
-    std::FILE* get() const { return out_; }
-
-    // Closes the file, so that it is complete, then runs the "|" command on it.
-    void finish() { show::finish_redirect(redirect_, cmd_); }
-
-    // Closes the file without running anything.
-    void abandon() { redirect_.file.reset(); }
-
-private:
-    std::string_view cmd_;
-    std::FILE* out_ = stdout;
-    show::Redirect redirect_;
-};
 
 // ---- the radio's rows ------------------------------------------------------
 
@@ -223,19 +153,19 @@ unsigned mode_bit(std::string_view mode_word)
     return mode_word == "11b" ? k11b : mode_word == "11bg" ? k11bg : mode_word == "11ng" ? k11ng : kAnyMode;
 }
 
-std::array<std::string, kRowCount> radio_rows(const std::vector<wlan::Entry>& entries)
+std::array<std::string, kRowCount> radio_rows(const show::Rows& entries)
 {
     std::array<std::string, kRowCount> values;
-    for (const wlan::Entry& e : entries)
+    for (const auto& [key, value] : entries)
         for (std::size_t i : kMatchRows) {
             const WlanRow& row = kWlanRows[i];
             // The whole last name: a setting whose name only contains a
             // row's (clientSeparationDiffssid) must not fill that row.
-            if (std::string_view(e.key).substr(e.key.rfind(':') + 1) != row.fragment)
+            if (std::string_view(key).substr(key.rfind(':') + 1) != row.fragment)
                 continue;
-            std::string_view word = wlan::word_of(e.value, row.codes);
+            std::string_view word = wlan::word_of(value, row.codes);
             values[i] = std::string(
-                dbcom::utf8_prefix(word.empty() && row.others_as_stored ? std::string_view(e.value) : word, kValueMax));
+                dbcom::utf8_prefix(word.empty() && row.others_as_stored ? std::string_view(value) : word, kValueMax));
             break;
         }
     return values;
@@ -275,21 +205,19 @@ constexpr WmmTable kWmmStation = {
 
 void show_wmm_line(const WmmTable& table, int category, std::FILE* out)
 {
-    out = out ? out : stdout;
     if (shell::client_mode() || category < 1 || category > 4)
         return;
-    std::string err;
-    const auto entries = wlan::list_entries(std::string(table.record) + std::to_string(category), err);
-    if (!entries) {
-        report_error(err);
+    const show::Subtree t = show::iterate_subtree(std::string(table.record) + std::to_string(category));
+    if (!t.ok) {
+        report_error(t.err);
         return;
     }
     std::array<std::string, 4> values;
-    for (const wlan::Entry& e : *entries)
-        if (const auto word = display_word(e.key))
+    for (const auto& [key, value] : t.rows)
+        if (const auto word = display_word(key))
             for (std::size_t f = 0; f < values.size(); ++f)
                 if (table.fields[f] == *word)
-                    values[f] = e.value;
+                    values[f] = value;
     wlan::put(out, table.labels[category - 1]);
     for (const std::string& v : values)
         std::fprintf(out, "\t%s ", v.c_str());
@@ -317,97 +245,88 @@ std::string radio_key(int radio, std::string_view name)
 
 void show_trusted_mac(int radio, std::FILE* out)
 {
-    out = out ? out : stdout;
-    std::string err;
-    const auto entries = wlan::list_entries(
-        "system:accessControlSettings:wlanAccessControlLocalTable:wlan" + std::to_string(radio), err);
-    if (!entries) {
-        report_error(err, {"", "", "error ", "\n"});
+    const show::Subtree t =
+        show::iterate_subtree("system:accessControlSettings:wlanAccessControlLocalTable:wlan" + std::to_string(radio));
+    if (!t.ok) {
+        report_error(t.err, {"", "", "error ", "\n"});
         return;
     }
-    if (entries->empty())
+    if (t.rows.empty())
         wlan::put(out, "\t\t no mac address added\n");
-    for (const wlan::Entry& e : *entries) {
+    for (const auto& [key, value] : t.rows) {
         // The key ends in the address in its stored form.
-        std::string address = e.key.substr(e.key.rfind(':') + 1);
+        std::string address = key.substr(key.rfind(':') + 1);
         wlan::put(out, "\t\t");
         wlan::put(out, replace_dash_with_colon(address));
         wlan::put(out, "\n");
     }
 }
 
-void show_wlan_wmmstatus(const std::string&, int radio, std::FILE* out)
+void show_wlan_wmmstatus(int radio, std::FILE* out)
 {
-    out = out ? out : stdout;
     if (wmm_flag_line(radio_key(radio, "wmmSupport"), "wmm-status", out))
         wmm_flag_line(radio_key(radio, "uapsdStatus"), "wmm-powersave", out);
 }
 
-void show_wlan_wmm_ap(const std::string&, int, int category, std::FILE* out)
+void show_wmm_ap_line(int category, std::FILE* out)
 {
     show_wmm_line(kWmmAp, category, out);
 }
 
-void show_wlan_wmm_station(const std::string&, int, int category, std::FILE* out)
+void show_wmm_station_line(int category, std::FILE* out)
 {
     show_wmm_line(kWmmStation, category, out);
 }
 
-void show_wlan_info(const std::string& cmd, std::FILE* out)
+bool show_wlan_info(std::FILE* out)
 {
-    Output o(cmd, out);
-    out = o.get();
-    if (shell::gettoken(cmd, 4).value_or("") != "2.4GHz") {
-        o.abandon();
-        return;
-    }
     const int radio = 0;
     wlan::put(out, "\ninterface wlan 2.4GHz\n");
-    std::string err;
-    const auto entries = wlan::list_entries("system:wlanSettings:wlanSettingTable:wlan0", err);
-    if (!entries) {
-        report_error(err);
-        o.abandon();
-        return;
+    const show::Subtree t = show::iterate_subtree("system:wlanSettings:wlanSettingTable:wlan0");
+    if (!t.ok) {
+        report_error(t.err);
+        return false;
     }
-    print_radio_rows(out, radio_rows(*entries), radio);
+    print_radio_rows(out, radio_rows(t.rows), radio);
 
     const bool client = shell::client_mode();
     for (int p = 1; p <= (client ? 1 : 8); ++p)
-        show_wlan_security(cmd, radio, p, out);
+        show_wlan_security(radio, p, out);
 
     wlan::put(out, "\n\twmm\n");
-    show_wlan_wmmstatus(cmd, radio, out);
+    show_wlan_wmmstatus(radio, out);
     for (int c = 1; c <= 4; ++c)
-        show_wlan_wmm_ap(cmd, radio, c, out);
+        show_wmm_ap_line(c, out);
     for (int c = 1; c <= 4; ++c)
-        show_wlan_wmm_station(cmd, radio, c, out);
+        show_wmm_station_line(c, out);
     wlan::put(out, "\n");
 
     if (!client) {
         wlan::put(out, "\twireless-bridge\n");
         for (int p = 1; p <= 4; ++p)
-            show_wlan_repeater_security(cmd, radio, p, out);
+            show_wlan_repeater_security(radio, p, out);
     }
     wlan::put(out, "\n");
-    o.finish();
+    return true;
 }
 
 void show_wlan(std::string& cmd)
 {
-    show_wlan_info(cmd, nullptr);
+    show::Listing listing(cmd);
+    if (show_wlan_info(listing.out()))
+        listing.finish();
 }
 
-void show_wlan_wmm_ap(std::string& cmd)
+void show_wlan_wmm_ap(std::string&)
 {
     for (int c = 1; c <= 4; ++c)
-        show_wlan_wmm_ap(cmd, 0, c, nullptr);
+        show_wmm_ap_line(c, stdout);
 }
 
-void show_wlan_wmm_station(std::string& cmd)
+void show_wlan_wmm_station(std::string&)
 {
     for (int c = 1; c <= 4; ++c)
-        show_wlan_wmm_station(cmd, 0, c, nullptr);
+        show_wmm_station_line(c, stdout);
 }
 
 void show_wlan_mac()
@@ -418,9 +337,8 @@ void show_wlan_mac()
     std::printf("\tWireless interface macaddress for 2.4GHz band\t %s\n", mac_with_colons(*value, false).c_str());
 }
 
-void show_current_wlan_setting(const std::string&, std::FILE* out)
+void show_current_wlan_setting(std::FILE* out)
 {
-    out = out ? out : stdout;
     const std::string radio_status = radio_key(0, "radioStatus");
     std::optional<std::string> status = show::prefetched_value(radio_status);
     if (!status) {

@@ -48,7 +48,7 @@ protected:
     {
         std::FILE* f = std::tmpfile();
         testing::internal::CaptureStdout();
-        commands::show_current_wlan_setting("show system", f);
+        commands::show_current_wlan_setting(f);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         std::string text(static_cast<std::size_t>(std::ftell(f)), '\0');
         std::rewind(f);
