@@ -434,10 +434,20 @@ std::optional<std::size_t> search_directory(std::string_view path)
 
 const CmdElements* find_command(std::string_view name)
 {
-    for (const CmdElements& c : TestList())
-        if (c.name == name)
-            return &c;
-    return nullptr;
+    // Every word-prefix of a line is looked up: the table by name, built
+    // once, with the first row of a name first.
+    static const std::vector<const CmdElements*> by_name = [] {
+        std::vector<const CmdElements*> v;
+        for (const CmdElements& c : TestList())
+            v.push_back(&c);
+        std::sort(v.begin(), v.end(), [](const CmdElements* a, const CmdElements* b) {
+            return a->name < b->name || (a->name == b->name && a < b);
+        });
+        return v;
+    }();
+    const auto it = std::lower_bound(by_name.begin(), by_name.end(), name,
+                                     [](const CmdElements* c, std::string_view n) { return c->name < n; });
+    return it != by_name.end() && (*it)->name == name ? *it : nullptr;
 }
 
 bool carries_secret(const CmdElements& c)

@@ -6,7 +6,10 @@
 //
 // Input: a 16-bit length and that much file text, then set requests, each a
 // 16-bit length and that much payload. Checks look at the keys the input
-// names, so that an input costs what it holds, not what the device holds.
+// names, and the models are kept from one input to the next with only
+// those keys put back, so that an input costs what it holds, not what the
+// device holds.
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -21,6 +24,57 @@ namespace {
 using Map = confd::Settings::Map;
 
 const confd::Settings* g_defaults;
+
+// Each name once: an input may name one key many times.
+void unique(std::vector<std::string>& names)
+{
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+}
+
+// A model that starts every input at the defaults. Copying the defaults
+// costs hundreds of keys; putting back the keys an input named (a load or a
+// set changes no other) costs what the input holds. The put-back goes
+// through the loader, and is checked, so that no input sees what the one
+// before it left.
+class Model {
+public:
+    confd::Settings& operator*() { return s_; }
+    confd::Settings* operator->() { return &s_; }
+    void named(const std::vector<std::string>& names) { touched_.insert(touched_.end(), names.begin(), names.end()); }
+
+    void reset()
+    {
+        unique(touched_);
+        const Map& now = s_.all();
+        const Map& def = g_defaults->all();
+        std::string file;
+        for (const std::string& k : touched_) {
+            const auto n = now.find(k);
+            const auto d = def.find(k);
+            if (n == now.end() ? d == def.end() : d != def.end() && n->second == d->second)
+                continue;
+            // A table entry the input added goes with the empty value.
+            file += dbcom::escape_name(k) + ' ' + (d == def.end() ? "" : dbcom::escape_value(d->second)) + '\n';
+        }
+        if (!file.empty()) {
+            std::vector<std::string> problems;
+            s_.overlay(file, problems);
+            FUZZ_CHECK(problems.empty());
+            for (const std::string& k : touched_)
+                FUZZ_CHECK(now.contains(k) == def.contains(k) && s_.value(k) == g_defaults->value(k));
+        }
+        FUZZ_CHECK(now.size() == def.size());
+        touched_.clear();
+    }
+
+private:
+    confd::Settings s_;
+    std::vector<std::string> touched_;
+};
+
+Model* g_model;
+Model* g_again;
 
 // The names a payload's lines carry, as the daemon reads them.
 std::vector<std::string> names_in(std::string_view text)
@@ -66,11 +120,13 @@ void check_reload(const confd::Settings& s, const std::vector<std::string>& name
     for (const std::string& k : names)
         if (const auto it = s.all().find(k); it != s.all().end())
             file += dbcom::escape_name(k) + ' ' + dbcom::escape_value(it->second) + '\n';
-    confd::Settings again = *g_defaults;
+    Model& again = *g_again;
+    again.named(names);
     std::vector<std::string> problems;
-    again.overlay(file, problems);
+    again->overlay(file, problems);
     for (const std::string& k : names)
-        FUZZ_CHECK(again.value(k) == s.value(k));
+        FUZZ_CHECK(again->value(k) == s.value(k));
+    again.reset();
 }
 
 void check_reported(const confd::Settings::Outcome& out, const std::map<std::string, std::string>& changed)
@@ -87,9 +143,8 @@ void check_reported(const confd::Settings::Outcome& out, const std::map<std::str
 // One set on the model, checked on the keys it names: a refusal leaves them
 // and the number of settings as they were; an acceptance reports exactly
 // the named keys whose value changed.
-void model_set(confd::Settings& s, std::string_view text)
+void model_set(confd::Settings& s, std::string_view text, const std::vector<std::string>& names)
 {
-    const std::vector<std::string> names = names_in(text);
     std::map<std::string, std::string> before;
     for (const std::string& n : names)
         before[n] = std::string(s.value(n));
@@ -115,20 +170,25 @@ void model_set(confd::Settings& s, std::string_view text)
 void run(lxfuzz::Reader& in)
 {
     const std::string_view file = in.take(in.u16());
-    confd::Settings s = *g_defaults;
+    Model& model = *g_model;
+    confd::Settings& s = *model;
+    std::vector<std::string> named = names_in(file);
+    model.named(named);
     std::vector<std::string> problems;
     s.overlay(file, problems);
-    std::vector<std::string> named = names_in(file);
     for (const std::string& n : named)
         check_key(s, n);
     check_tables(s.all());
     while (!in.empty()) {
         const std::string_view text = in.take(in.u16());
-        model_set(s, text);
-        for (std::string& n : names_in(text))
-            named.push_back(std::move(n));
+        const std::vector<std::string> set_names = names_in(text);
+        model.named(set_names);
+        model_set(s, text, set_names);
+        named.insert(named.end(), set_names.begin(), set_names.end());
     }
+    unique(named);
     check_reload(s, named);
+    model.reset();
 }
 
 }  // namespace
@@ -136,6 +196,8 @@ void run(lxfuzz::Reader& in)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     g_defaults = new confd::Settings();
+    g_model = new Model();
+    g_again = new Model();
     return 0;
 }
 

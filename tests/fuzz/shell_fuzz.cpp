@@ -68,9 +68,12 @@ bool is_menu_command(std::string_view text)
 // The first word-prefix of `full` beyond the menu path that names a command.
 std::optional<std::string> first_command(const std::vector<std::string>& full, std::size_t menu_words)
 {
-    for (std::size_t k = menu_words + 1; k <= full.size(); ++k)
-        if (std::string p = join(full, k); g_commands.contains(p))
+    std::string p = join(full, menu_words);
+    for (std::size_t k = menu_words; k < full.size(); ++k) {
+        p += (k ? " " : "") + full[k];
+        if (g_commands.contains(p))
             return p;
+    }
     return std::nullopt;
 }
 
@@ -86,13 +89,12 @@ struct Recorder {
 // everything it runs must still be typed text, of the line or of the file.
 void check_file_run(const Recorder& rec, std::string_view line, const std::vector<std::string>& menu)
 {
-    std::set<std::string, std::less<>> typed(g_file_words);
+    std::set<std::string, std::less<>> typed(menu.begin(), menu.end());
     for (auto& w : words(line))
         typed.insert(w);
-    typed.insert(menu.begin(), menu.end());
     for (const std::string& s : rec.systems)
         for (const std::string& w : words(s))
-            FUZZ_CHECK(typed.contains(w));
+            FUZZ_CHECK(typed.contains(w) || g_file_words.contains(w));
     for (const auto& c : rec.calls) {
         FUZZ_CHECK(word_prefix(c.name, c.text));
         const std::string_view tail = std::string_view(c.text).substr(c.name.size());
