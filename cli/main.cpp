@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 
 #include "command_table.h"
 #include "device_root.h"
@@ -65,7 +68,37 @@ constexpr lx::Program kProgram{"cli",
                                 "\n"
                                 "Exit status: 0 when the shell ends; 2 for an unknown option.\n"};
 
+// Ends the shell after an exception nothing caught: its message, then abort.
+// Unlike the runtime's default handler it does not spell out the exception's
+// type, which would link a whole name demangler into the binary.
+[[noreturn]] void terminate_briefly() noexcept
+{
+    const auto say = [](const char* text) {
+        if (::write(STDERR_FILENO, text, std::strlen(text)) < 0) {
+            // nothing more to do on the way out
+        }
+    };
+    say("cli: terminated");
+    if (const std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            say(": ");
+            say(x.what());
+        } catch (...) {
+        }
+    }
+    say("\n");
+    std::abort();
+}
+
 }  // namespace
+
+// The handler the runtime starts with: defined here, the default one (and
+// its demangler) is never linked.
+namespace __cxxabiv1 {
+std::terminate_handler __terminate_handler = terminate_briefly;
+}
 
 int main(int argc, char** argv)
 {

@@ -197,7 +197,7 @@ void config_country(std::string& cmd)
     auto current = read_one(basic_key("sysCountryRegion"));
     if (!current)
         return;
-    const Country* country = find_country(*name);
+    const auto country = find_country(*name);
     if (!country) {
         say("enter a valid country region");
         return;

@@ -3,12 +3,13 @@
 // printers. The names are what the operator types, compared exactly.
 #include "config/tables.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace commands {
 
-const std::array<Country, kCountryCount> country_list = {{
+namespace {
+
+constexpr std::array<Country, kCountryCount> kCountries = {{
     {"albania", "8"}, {"algeria", "12"}, {"argentina", "32"}, {"armenia", "51"},
     {"australia", "5000"}, {"austria", "40"}, {"azerbaijan", "31"}, {"bahrain", "48"},
     {"belarus", "112"}, {"belgium", "56"}, {"belize", "84"}, {"bolivia", "68"}, {"brazil", "76"},
@@ -37,7 +38,7 @@ const std::array<Country, kCountryCount> country_list = {{
 }};
 
 // Each record's value is its own index: what the time-zone key stores.
-const std::array<TimeZone, kTimeZoneCount> time_zone = {{
+constexpr std::array<TimeZone, kTimeZoneCount> kTimeZones = {{
     {"afghanistan", "0"}, {"albania", "1"}, {"algeria", "2"}, {"american-samoa", "3"},
     {"andorra", "4"}, {"angola", "5"}, {"anguilla", "6"}, {"antigua-and-barbuda", "7"},
     {"argentina", "8"}, {"armenia", "9"}, {"aruba", "10"}, {"australia-lordHoweIsland", "11"},
@@ -121,19 +122,25 @@ const std::array<TimeZone, kTimeZoneCount> time_zone = {{
     {"zimbabwe", "279"},
 }};
 
-namespace {
+constexpr auto kCountryTexts = pack_pairs<pair_chars(kCountries)>(kCountries);
+constexpr auto kTimeZoneTexts = pack_pairs<pair_chars(kTimeZones)>(kTimeZones);
 
-template <typename Table>
-auto find_named(const Table& table, std::string_view name) -> decltype(&table[0])
+template <typename Row>
+std::optional<Row> find_named(const TextPairs<Row>& table, std::string_view name)
 {
-    auto it = std::find_if(table.begin(), table.end(), [&](const auto& e) { return e.name == name; });
-    return it == table.end() ? nullptr : &*it;
+    for (const Row& e : table)
+        if (e.name == name)
+            return e;
+    return std::nullopt;
 }
 
 }  // namespace
 
-const Country* find_country(std::string_view name) { return find_named(country_list, name); }
-const TimeZone* find_time_zone(std::string_view name) { return find_named(time_zone, name); }
+constexpr TextPairs<Country> country_list{kCountryTexts};
+constexpr TextPairs<TimeZone> time_zone{kTimeZoneTexts};
+
+std::optional<Country> find_country(std::string_view name) { return find_named(country_list, name); }
+std::optional<TimeZone> find_time_zone(std::string_view name) { return find_named(time_zone, name); }
 
 std::string country_listing()
 {

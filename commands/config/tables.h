@@ -3,11 +3,13 @@
 // help. Static data: nothing here touches the store or the terminal state.
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "text_pairs.h"
 
 namespace commands {
 
@@ -24,12 +26,12 @@ struct TimeZone {
 inline constexpr std::size_t kCountryCount = 102;
 inline constexpr std::size_t kTimeZoneCount = 280;
 
-extern const std::array<Country, kCountryCount> country_list;
-extern const std::array<TimeZone, kTimeZoneCount> time_zone;
+extern const TextPairs<Country> country_list;
+extern const TextPairs<TimeZone> time_zone;
 
-// The entry whose name equals `name` exactly, or null.
-const Country* find_country(std::string_view name);
-const TimeZone* find_time_zone(std::string_view name);
+// The entry whose name equals `name` exactly, or nothing.
+std::optional<Country> find_country(std::string_view name);
+std::optional<TimeZone> find_time_zone(std::string_view name);
 
 // "name,code" pairs, the first alone on its line and then three a line.
 std::string country_listing();

@@ -236,7 +236,7 @@ void config_timezone(std::string& cmd)
         show_timezone();
         return;
     }
-    const TimeZone* zone = find_time_zone(*name);
+    const auto zone = find_time_zone(*name);
     if (!zone) {
         say("enter a valid time-zone");
         return;

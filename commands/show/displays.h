@@ -6,9 +6,10 @@
 
 #include <cstdio>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
+
+#include "text_pairs.h"
 
 namespace commands {
 
@@ -30,7 +31,7 @@ struct DatabaseEntry {
 };
 
 // The filled slots, in table order.
-std::span<const DatabaseEntry> databaseList();
+TextPairs<DatabaseEntry> databaseList();
 
 // The word after the last blank of the label of `key`'s slot; nothing when
 // the key has no slot or its label has no blank.

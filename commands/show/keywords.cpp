@@ -5,7 +5,7 @@
 // profiles cannot drift apart.
 #include <array>
 #include <cstddef>
-#include <cstdint>
+#include <span>
 
 #include "show/displays.h"
 
@@ -252,39 +252,15 @@ constexpr std::size_t kChars = [] {
     return n;
 }();
 
-struct Packed {
-    std::array<char, kChars> chars{};
-    std::array<std::uint16_t, 2 * kFilled + 1> starts{};  // label i at 2i, key i at 2i + 1
-};
-
-constexpr Packed kPacked = [] {
-    Packed p;
-    std::size_t n = 0;
-    std::uint16_t at = 0;
-    const auto put = [&](const Text& t) {
-        p.starts[n++] = at;
-        for (char c : t.view())
-            p.chars[at++] = c;
-    };
-    for (const Slot& s : build_slots()) {
-        put(s.label);
-        put(s.key);
-    }
-    p.starts[n] = at;
-    return p;
-}();
-
-constexpr std::string_view packed_text(std::size_t i)
-{
-    return {kPacked.chars.data() + kPacked.starts[i], std::size_t(kPacked.starts[i + 1] - kPacked.starts[i])};
-}
-
-constexpr std::array<DatabaseEntry, kFilled> kList = [] {
-    std::array<DatabaseEntry, kFilled> list{};
+constexpr auto kPacked = [] {
+    const auto slots = build_slots();
+    std::array<DatabaseEntry, kFilled> views{};
     for (std::size_t i = 0; i < kFilled; ++i)
-        list[i] = {packed_text(2 * i), packed_text(2 * i + 1)};
-    return list;
+        views[i] = {slots[i].label.view(), slots[i].key.view()};
+    return pack_pairs<kChars>(views);
 }();
+
+constexpr TextPairs<DatabaseEntry> kList{kPacked};
 
 constexpr bool keys_unique()
 {
@@ -296,13 +272,12 @@ constexpr bool keys_unique()
 }
 
 static_assert(kFilled <= kSlotCapacity);
-static_assert(kChars < 65536, "the text offsets are 16 bits");
 static_assert(keys_unique(), "a key may name one word only");
 static_assert(kList[0].key == "system:basicSettings:apName" && kList[kFilled - 1].label == "config custom-ntp-server");
 
 }  // namespace
 
-std::span<const DatabaseEntry> databaseList()
+TextPairs<DatabaseEntry> databaseList()
 {
     return kList;
 }

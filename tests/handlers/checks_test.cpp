@@ -192,12 +192,12 @@ TEST(Tables, CountryListing)
 
 TEST(Tables, LookupsAreExact)
 {
-    ASSERT_NE(find_country("germany"), nullptr);
+    ASSERT_TRUE(find_country("germany"));
     EXPECT_EQ(find_country("germany")->code, "276");
     EXPECT_EQ(find_country("restofworld")->code, "5100");
-    EXPECT_NE(find_country("puertoRico"), nullptr);
-    EXPECT_EQ(find_country("Germany"), nullptr);
-    EXPECT_EQ(find_country("puertorico"), nullptr);
+    EXPECT_TRUE(find_country("puertoRico"));
+    EXPECT_FALSE(find_country("Germany"));
+    EXPECT_FALSE(find_country("puertorico"));
     std::set<std::string_view> codes;
     for (const Country& c : country_list)
         codes.insert(c.code);
