@@ -3,7 +3,8 @@
 // under the same load; bench/compare interleaves the repetitions and prints
 // medians and ratios.
 //
-//   trivial          start of a do-nothing C++ program (peak_kB: its memory)
+//   trivial          start of a do-nothing C++ program (peak_kB: its own
+//                    peak resident set, read from a separate traced run)
 //   shell_start      the shell to its exit on empty input (peak_kB as well)
 //   show_config      "show configuration" to /dev/null, the whole process
 //   channel          one channel command, the whole process (values alternate,
@@ -23,7 +24,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,8 +62,8 @@ void write_text(const std::string& path, const std::string& text)
 }
 
 // Runs `program` with standard input from `input` and standard output on
-// /dev/null on the device `root`; the child's peak resident set in kB.
-long run(const std::string& program, const std::string& input, const std::string& root)
+// /dev/null on the device `root`, to its clean end.
+void run(const std::string& program, const std::string& input, const std::string& root)
 {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
@@ -75,13 +76,71 @@ long run(const std::string& program, const std::string& input, const std::string
         fail("cannot start " + program);
     posix_spawn_file_actions_destroy(&fa);
     int status = 0;
-    rusage ru{};
     pid_t got;
-    while ((got = ::wait4(pid, &status, 0, &ru)) < 0 && errno == EINTR) {
+    while ((got = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
     if (got != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         fail(program + " < " + input + " did not end cleanly (status " + std::to_string(status) + ")");
-    return ru.ru_maxrss;
+}
+
+// The VmHWM line of /proc/PID/status in kB, or -1.
+long vm_hwm_kb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// The peak resident set in kB of one run as run() makes it: the program's
+// own, not its starter's. What wait4 reports (ru_maxrss) is no use here:
+// at exec the kernel folds the starting process's peak into the child's
+// figure, so every program seemed as big as this benchmark. The child is
+// traced instead, stopped just before it exits, and its VmHWM read then.
+long peak_kb(const std::string& program, const std::string& input, const std::string& root)
+{
+    ::setenv("LUMBRIX_ROOT", root.c_str(), 1);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        fail("cannot start " + program);
+    if (pid == 0) {
+        const int in = ::open(input.c_str(), O_RDONLY);
+        const int out = ::open("/dev/null", O_WRONLY);
+        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+            ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(126);
+        ::execve(program.c_str(), argv, environ);
+        ::_exit(127);
+    }
+    long kb = -1;
+    bool execed = false;
+    int status = 0;
+    for (;;) {
+        if (::waitpid(pid, &status, 0) < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("lost " + program);
+        }
+        if (!WIFSTOPPED(status))
+            break;
+        int pass = 0;  // a signal of its own is handed on
+        if (!execed && WSTOPSIG(status) == SIGTRAP) {
+            // stopped in the exec: from here on only its exit is of interest
+            execed = true;
+            ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+        } else if (status >> 8 == (SIGTRAP | PTRACE_EVENT_EXIT << 8)) {
+            kb = vm_hwm_kb(pid);
+        } else {
+            pass = WSTOPSIG(status);
+        }
+        ::ptrace(PTRACE_CONT, pid, nullptr, pass);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || kb < 0)
+        fail(program + " < " + input + " did not end cleanly under measurement (status " +
+             std::to_string(status) + ")");
+    return kb;
 }
 
 class Device {
@@ -217,19 +276,17 @@ void counters(benchmark::State& st, long peak_kb = 0)
 
 void BM_trivial(benchmark::State& st)
 {
-    long kb = 0;
     for (auto _ : st)
-        kb = run(LX_TRIVIAL, "/dev/null", ext4().root());
-    counters(st, kb);
+        run(LX_TRIVIAL, "/dev/null", ext4().root());
+    counters(st, peak_kb(LX_TRIVIAL, "/dev/null", ext4().root()));
 }
 BENCHMARK(BM_trivial)->Name("trivial")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_shell_start(benchmark::State& st)
 {
-    long kb = 0;
     for (auto _ : st)
-        kb = run(kCli, "/dev/null", ext4().root());
-    counters(st, kb);
+        run(kCli, "/dev/null", ext4().root());
+    counters(st, peak_kb(kCli, "/dev/null", ext4().root()));
 }
 BENCHMARK(BM_shell_start)->Name("shell_start")->Unit(benchmark::kMillisecond)->UseRealTime();
 
