@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <map>
 
 #include "command_table.h"
+#include "codec.h"
 #include "config/identity.h"
 #include "device_root.h"
 #include "shell.h"
@@ -57,8 +59,69 @@ bool succeeded(int rc, const std::string& err, const ErrorForm& form)
 
 }  // namespace
 
+// ---- values read ahead -------------------------------------------------------
+
+namespace {
+
+// The open ReadAhead's replies: each key asked, with its line of the reply
+// ("" when the daemon sent none), as a get of that key alone would bring it.
+std::optional<std::map<std::string, std::string, std::less<>>> held;
+
+const std::string* held_reply(std::string_view key)
+{
+    if (!held)
+        return nullptr;
+    auto it = held->find(key);
+    return it == held->end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+ReadAhead::ReadAhead(const std::vector<std::string>& keys)
+{
+    if (keys.empty() || held)
+        return;
+    std::string text, reply, err;
+    for (const std::string& k : keys) {
+        text += k;
+        text += '\n';
+    }
+    if (dbcom::dbcom_get_buffer(shell::state, text, reply, err) != 0)
+        return;
+    owner_ = true;
+    held.emplace();
+    for (const std::string& k : keys)
+        held->try_emplace(k);
+    std::string_view rest = reply;
+    while (!rest.empty()) {
+        const dbcom::NameValue nv = dbcom::parse_namevalue(rest);
+        const std::size_t end = nv.rest.value_or(rest.size());
+        if (auto it = held->find(nv.name.value_or("")); it != held->end() && it->second.empty())
+            it->second = rest.substr(0, end);
+        rest.remove_prefix(end);
+    }
+}
+
+ReadAhead::~ReadAhead()
+{
+    if (owner_)
+        held.reset();
+}
+
+std::optional<std::string> quiet_reply(std::string_view key)
+{
+    if (const std::string* reply = held_reply(key))
+        return *reply;
+    std::string reply, err;
+    if (dbcom::dbcom_get_buffer(shell::state, key, reply, err) != 0)
+        return std::nullopt;
+    return reply;
+}
+
 std::optional<std::string> read_one(std::string_view key, const ErrorForm& form)
 {
+    if (const std::string* reply = held_reply(key))
+        return dbcom::unescape_namevalue_to_value(*reply).value_or(std::string());
     std::string value, err;
     if (!succeeded(dbcom::dbcom_get_one(shell::state, key, value, err), err, form))
         return std::nullopt;
@@ -68,25 +131,31 @@ std::optional<std::string> read_one(std::string_view key, const ErrorForm& form)
 std::optional<std::string> read_token(std::string_view key, const ErrorForm& form)
 {
     std::string reply, err;
-    if (!succeeded(dbcom::dbcom_get_buffer(shell::state, key, reply, err), err, form))
+    if (const std::string* held_text = held_reply(key))
+        reply = *held_text;
+    else if (!succeeded(dbcom::dbcom_get_buffer(shell::state, key, reply, err), err, form))
         return std::nullopt;
     return shell::reply_value(reply).value_or(std::string());
 }
 
+// Every write drops the values read ahead: what was read before may change.
 bool store_set(std::string_view key, std::string_view value, const ErrorForm& form)
 {
+    held.reset();
     std::string result, err;
     return succeeded(dbcom::dbcom_set_one(shell::state, key, value, result, err), err, form);
 }
 
 bool store_set_buffer(std::string_view text, const ErrorForm& form)
 {
+    held.reset();
     std::string result, err;
     return succeeded(dbcom::dbcom_set_buffer(shell::state, text, result, err), err, form);
 }
 
 bool store_save(const ErrorForm& form)
 {
+    held.reset();
     std::string result, err;
     return succeeded(dbcom::dbcom_save(shell::state, result, err), err, form);
 }
@@ -216,19 +285,9 @@ int check_apmode(int radio)
 {
     if (radio != 0)
         return 0;
-    std::string value, err;
-    const int rc = dbcom::dbcom_get_one(shell::state, std::string(kWlan0Key) + "apMode", value, err);
-    return rc == 0 && (value == "0" || value == "5") ? 1 : 0;
-}
-
-int encryption_none(std::string_view iface, std::string_view profile)
-{
-    const std::string table = profile == "sta0" ? "system:staSettings:staSettingTable:"
-                                                : "system:vapSettings:vapSettingTable:";
-    auto v = read_one(table + std::string(iface) + ":" + std::string(profile) + ":encryption");
-    if (!v || v->empty())
-        return -1;
-    return *v == "0" ? 1 : 0;
+    auto reply = quiet_reply(std::string(kWlan0Key) + "apMode");
+    const std::string value = reply ? dbcom::unescape_namevalue_to_value(*reply).value_or("") : "";
+    return value == "0" || value == "5" ? 1 : 0;
 }
 
 int profile_status(int radio, int profile)
@@ -296,10 +355,24 @@ bool pass_gates(std::string_view cmd, unsigned gates)
     return true;
 }
 
+std::vector<std::string> gate_keys(std::string_view cmd, unsigned gates, std::initializer_list<std::string_view> more)
+{
+    std::vector<std::string> keys;
+    if (radio_of(cmd) == 0) {  // the gates read nothing for another radio
+        if (gates & kRadioGate)
+            keys.push_back(std::string(kWlan0Key) + "radioStatus");
+        if (gates & kLegacyGate)
+            keys.push_back(std::string(kWlan0Key) + "operateMode");
+    }
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
 // ---- confirmation and reboot -------------------------------------------------
 
 int get_yes_or_no()
 {
+    held.reset();  // what was read before the operator answers may change meanwhile
     std::fflush(stdout);
     // Byte by byte from the descriptor, so that nothing past this line is
     // taken from the line editor. The whole line is consumed even when it is
@@ -346,11 +419,83 @@ void reboot_device()
 
 // ---- the setter row --------------------------------------------------------
 
+bool service_on(const ServiceGate& gate)
+{
+    if (gate.key.empty())
+        return true;
+    auto v = read_one(gate.key);
+    if (!v || *v != "0")
+        return true;
+    say(gate.refusal);
+    return false;
+}
+
+namespace {
+
+// The argument: token `row.token`, or for text the rest of the line from it.
+std::optional<std::string> row_argument(const Setting& row, std::string_view cmd)
+{
+    if (row.kind != Kind::text)
+        return argument(cmd, row.token);
+    auto arg = shell::getspacedtoken(cmd, row.token);
+    if (!arg || arg->empty() || *arg == "?")
+        return std::nullopt;
+    return arg;
+}
+
+// What is stored for an argument the row takes; nothing after printing why
+// it is refused.
+std::optional<std::string> stored_value(const Setting& row, const std::string& arg)
+{
+    switch (row.kind) {
+    case Kind::choice: {
+        auto code = parse_choice(arg, row.choices, row.refusal);
+        return code ? std::optional<std::string>(*code) : std::nullopt;
+    }
+    case Kind::number:
+        if (!row.not_digits.empty() && shell::isint(arg) < 0) {
+            say(row.not_digits);
+            return std::nullopt;
+        }
+        if (!parse_number(arg, row.low, row.high, row.refusal))
+            return std::nullopt;
+        return arg;  // stored as typed
+    case Kind::address:
+        return host_address_ok(arg, row.address) ? std::optional<std::string>(arg) : std::nullopt;
+    case Kind::text:
+        break;
+    }
+    if (row.characters_ok && !row.characters_ok(arg))
+        return std::nullopt;
+    if (arg.size() > static_cast<std::size_t>(row.high)) {
+        say(row.refusal);
+        return std::nullopt;
+    }
+    // Entity form and escaping first, so that the text reads back as the
+    // other free-text values do once it is opened.
+    std::string text = arg;
+    shell::encode_octetstring(text);
+    std::string sealed = dbcom::db_encrypt(shell::escape_valuestring(text));
+    if (sealed.empty()) {
+        // Storing the empty text would silently drop the secret in use.
+        say(row.seal_failed);
+        return std::nullopt;
+    }
+    return sealed;
+}
+
+}  // namespace
+
 void apply_setting(const Setting& row, std::string_view cmd)
 {
+    std::vector<std::string> keys = gate_keys(cmd, row.gates);
+    if (!row.needs.key.empty())
+        keys.emplace_back(row.needs.key);
+    keys.insert(keys.end(), row.reads.begin(), row.reads.end());
+    const ReadAhead ahead(keys);
     if (!pass_gates(cmd, row.gates))
         return;
-    auto arg = argument(cmd, row.token);
+    auto arg = row_argument(row, cmd);
     if (!arg) {
         if (row.missing.empty())
             shell::help(row.path);
@@ -358,20 +503,13 @@ void apply_setting(const Setting& row, std::string_view cmd)
             say(row.missing);
         return;
     }
-    std::string_view code;
-    if (!row.choices.empty()) {
-        auto c = parse_choice(*arg, row.choices, row.refusal);
-        if (!c)
-            return;
-        code = *c;
-    } else {
-        if (!parse_number(*arg, row.low, row.high, row.refusal))
-            return;
-        code = *arg;  // stored as typed
-    }
-    if (row.cross_check && !row.cross_check(code))
+    if (!service_on(row.needs) || (row.allowed && !row.allowed()))
         return;
-    write_and_save(row.key, code, row.form);
+    auto value = stored_value(row, *arg);
+    if (!value || (row.cross_check && !row.cross_check(*value)))
+        return;
+    if (store_set(row.key, *value, row.form))
+        store_save(row.save_form.value_or(row.form));
 }
 
 }  // namespace commands

@@ -11,10 +11,12 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "errors.h"
 
@@ -51,6 +53,7 @@ void report_error(std::string_view err, const ErrorForm& form = kErrStandard);
 // ---- store calls on shell::state -------------------------------------------
 // Reads give nothing after printing the store's error, and "" when the store
 // holds no value for the key. Writes return false after printing the error.
+// A read of a key a ReadAhead holds is answered from it.
 
 // The unescaped value (dbcom_get_one).
 std::optional<std::string> read_one(std::string_view key, const ErrorForm& form = kErrStandard);
@@ -66,6 +69,28 @@ bool write_and_save(std::string_view key, std::string_view value,
 
 // Appends one "key value\n" line of a multi-key set; the value is escaped.
 void add_line(std::string& text, std::string_view key, std::string_view value);
+
+// ---- values read ahead -------------------------------------------------------
+// A command reads its gate values and the settings it checks before it
+// writes anything. While a ReadAhead lives, the reads of the keys it was
+// given are answered from one multi-name get made when it was made, instead
+// of one request each. A write drops what it holds, so that a read after it
+// asks the daemon; a get that failed holds nothing, so that each read asks
+// and reports its own failure. An inner ReadAhead leaves the outer one's.
+class ReadAhead {
+public:
+    explicit ReadAhead(const std::vector<std::string>& keys);
+    ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+private:
+    bool owner_ = false;
+};
+
+// The reply a get of `key` brings, from the ReadAhead that holds the key or
+// else from the daemon; nothing when the get failed (nothing is printed).
+std::optional<std::string> quiet_reply(std::string_view key);
 
 // ---- arguments and validators ----------------------------------------------
 
@@ -99,6 +124,7 @@ struct AddressRefusals {
     std::string_view bad_field;
 };
 inline constexpr AddressRefusals kAddress{"enter valid address ", "enter a valid address"};
+inline constexpr AddressRefusals kIpAddress{"enter valid ip address ", "enter a valid ip address"};
 
 // True for four fields of 0 to 255; else prints the refusal that applies.
 bool address_fields_ok(std::string_view text, const AddressRefusals& refusals);
@@ -113,9 +139,6 @@ bool host_address_ok(std::string_view text, const AddressRefusals& refusals);
 int check_radio(int radio);    // 1 on; 0 off; -1 unknown
 int check_mode(int radio);     // 1 an 11n mode; 0 a legacy mode; -1 unknown
 int check_apmode(int radio);   // 1 when the stored operation mode is ap or client; silent
-// 1 when the profile ("vap0".."vap7", "sta0") has no encryption; 0 when it
-// has; -1 when the setting could not be read (a read error is printed).
-int encryption_none(std::string_view iface, std::string_view profile);
 // 1 when security profile `profile` (from 1) is enabled, else 0.
 int profile_status(int radio, int profile);
 // 1 when the first octet of the MAC text has the group bit set.
@@ -135,6 +158,10 @@ enum Gate : unsigned {
 };
 // Applies the gates in their fixed order; false when one refused.
 bool pass_gates(std::string_view cmd, unsigned gates);
+// The keys the gates in `gates` read for `cmd`, then `more`: what a
+// ReadAhead for the command fetches.
+std::vector<std::string> gate_keys(std::string_view cmd, unsigned gates,
+                                   std::initializer_list<std::string_view> more = {});
 
 // ---- confirmation and reboot -------------------------------------------------
 
@@ -147,24 +174,129 @@ void reboot_device();
 
 // ---- the setter row --------------------------------------------------------
 
+// A setting that only makes sense while a service is on.
+struct ServiceGate {
+    std::string_view key;      // its on/off setting; empty for no gate
+    std::string_view refusal;  // printed when the service is off
+};
+// False, after printing the refusal, when the gate's service is off ("0");
+// a failed read is printed in the standard form and lets the command go on.
+bool service_on(const ServiceGate& gate);
+
+// What a setting takes: a word of its choices (the code is stored), a
+// number in its range (stored as typed), a dotted host address, or free
+// text of the rest of the line, sealed before it is stored.
+enum class Kind { choice, number, address, text };
+
 struct Setting {
     std::string_view path;            // TestList name, for the usage
     int token;                        // argument position
     unsigned gates;                   // Gate bits
-    std::span<const Choice> choices;  // accepted words; empty for a number
-    int low = 0, high = 0;            // accepted range of a number
-    std::string_view refusal;         // printed for a refused argument
+    Kind kind = Kind::choice;
+    std::span<const Choice> choices = {};  // choice: the accepted words
+    int low = 0, high = 0;            // number: the range; text: at most `high` characters
+    std::string_view refusal = {};    // choice, number, text: printed for a refused argument
+    std::string_view not_digits = {};  // number: printed first for other than digits, when set
+    AddressRefusals address = kAddress;   // address: what a malformed one is told
+    bool (*characters_ok)(std::string_view text) = nullptr;  // text: prints its own refusal
+    std::string_view seal_failed = {};    // text: printed when it could not be sealed
     std::string_view key;             // the setting written
-    ErrorForm form = kErrStandard;    // how store errors are printed
+    ServiceGate needs = {};           // checked after the argument is there
+    // The row's own check after the service gate; prints its refusal.
+    bool (*allowed)() = nullptr;
     // Cross-check of the mapped value against other settings; prints its
     // own refusal and returns false to stop.
     bool (*cross_check)(std::string_view code) = nullptr;
     // Printed in place of the usage when the argument is missing.
     std::string_view missing = {};
+    ErrorForm form = kErrStandard;            // how store errors are printed
+    std::optional<ErrorForm> save_form = {};  // the save's, where it differs
+    // Keys the row's own checks read, fetched with the gates' values.
+    std::span<const std::string_view> reads = {};
+
+    constexpr Setting errors(ErrorForm set, std::optional<ErrorForm> save = {}) const
+    {
+        Setting s = *this;
+        s.form = set;
+        s.save_form = save;
+        return s;
+    }
+    constexpr Setting when(ServiceGate gate) const
+    {
+        Setting s = *this;
+        s.needs = gate;
+        return s;
+    }
+    constexpr Setting checked_by(bool (*check)(), std::span<const std::string_view> keys = {}) const
+    {
+        Setting s = *this;
+        s.allowed = check;
+        s.reads = keys;
+        return s;
+    }
+    constexpr Setting cross_checked_by(bool (*check)(std::string_view code)) const
+    {
+        Setting s = *this;
+        s.cross_check = check;
+        return s;
+    }
+    constexpr Setting missing_says(std::string_view text) const
+    {
+        Setting s = *this;
+        s.missing = text;
+        return s;
+    }
 };
 
-// Gates, argument (usage when missing), choice or range, cross-check, then
-// set and save. A number is stored as typed.
+// The rows' builders: path, argument token, gates, then what the kind takes.
+constexpr Setting choice_setting(std::string_view path, int token, unsigned gates, std::span<const Choice> choices,
+                                 std::string_view refusal, std::string_view key)
+{
+    return {.path = path, .token = token, .gates = gates, .choices = choices, .refusal = refusal, .key = key};
+}
+constexpr Setting on_off_setting(std::string_view path, int token, unsigned gates, std::string_view refusal,
+                                 std::string_view key)
+{
+    return choice_setting(path, token, gates, kEnableDisable, refusal, key);
+}
+constexpr Setting number_setting(std::string_view path, int token, unsigned gates, int low, int high,
+                                 std::string_view refusal, std::string_view key, std::string_view not_digits = {})
+{
+    return {.path = path,
+            .token = token,
+            .gates = gates,
+            .kind = Kind::number,
+            .low = low,
+            .high = high,
+            .refusal = refusal,
+            .not_digits = not_digits,
+            .key = key};
+}
+constexpr Setting address_setting(std::string_view path, int token, unsigned gates, std::string_view key,
+                                  AddressRefusals refusals = kAddress)
+{
+    return {.path = path, .token = token, .gates = gates, .kind = Kind::address, .address = refusals, .key = key};
+}
+// Free text of at most `longest` characters, checked by `characters_ok`
+// when given, then put in entity form, escaped and sealed.
+constexpr Setting sealed_text_setting(std::string_view path, int token, unsigned gates, int longest,
+                                      std::string_view too_long, bool (*characters_ok)(std::string_view),
+                                      std::string_view seal_failed, std::string_view key)
+{
+    return {.path = path,
+            .token = token,
+            .gates = gates,
+            .kind = Kind::text,
+            .high = longest,
+            .refusal = too_long,
+            .characters_ok = characters_ok,
+            .seal_failed = seal_failed,
+            .key = key};
+}
+
+// Gates (their values and the row's reads fetched in one get), argument
+// (usage when missing), service gate, own check, the kind's check,
+// cross-check, then set and save.
 void apply_setting(const Setting& row, std::string_view cmd);
 
 }  // namespace commands

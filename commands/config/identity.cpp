@@ -25,7 +25,6 @@ std::string basic_key(std::string_view last) { return std::string(kBasic) + std:
 constexpr std::string_view kMonitorIp = "system:monitor:ipAddress";
 constexpr std::string_view kRegionKey = "system:monitor:region";
 
-constexpr AddressRefusals kIpAddress{"enter valid ip address ", "enter a valid ip address"};
 constexpr AddressRefusals kNetmask{"enter valid netmask ", "enter a valid netmask"};
 
 int octet(std::string_view address, int n) { return checked_int(shell::get_dot_token(address, n).value_or("")); }
@@ -101,15 +100,9 @@ bool own_dhcp_server_allows_client()
     return true;
 }
 
-constexpr Setting kIntegrityCheck{
-    .path = "config ip network-integrity-check",
-    .token = 4,
-    .gates = kNoGate,
-    .choices = kEnableDisable,
-    .refusal = "enter a valid option ",
-    .key = "system:basicSettings:networkIntegralityCheck",
-    .cross_check = gateway_present,
-};
+constexpr Setting kIntegrityCheck = on_off_setting("config ip network-integrity-check", 4, kNoGate,
+                                                   "enter a valid option ", "system:basicSettings:networkIntegralityCheck")
+                                        .cross_checked_by(gateway_present);
 
 }  // namespace
 

@@ -33,6 +33,7 @@ struct ProfileChoice {
 
 void apply_profile_choice(const ProfileChoice& row, std::string_view cmd)
 {
+    const ReadAhead ahead(profile_reads(cmd));
     auto p = security_gates(cmd, kVapGates);
     if (!p)
         return;
@@ -86,12 +87,14 @@ std::optional<ProfileArgument> profile_text(std::string_view cmd, ProfileGates g
 
 void config_wlan_security_name(std::string& cmd)
 {
+    const ReadAhead ahead(profile_reads(cmd));
     if (auto name = profile_text(cmd, kVapGates, 1, "name should be 1 to 32 characters "))
         write_and_save(name->profile.key("vapProfileName"), name->text);
 }
 
 void config_wlan_security_ssid(std::string& cmd)
 {
+    const ReadAhead ahead(profile_reads(cmd));
     auto ssid = profile_text(cmd, {}, 2, "string should be 2 to 32 characters");
     if (ssid && mode_allows(ssid->profile))
         write_and_save(ssid->profile.key("ssid"), ssid->text);
@@ -116,6 +119,7 @@ void config_wlan_security_vlan_access_control_policy(std::string& cmd)
 
 void config_wlan_security_vlanid(std::string& cmd)
 {
+    const ReadAhead ahead(profile_reads(cmd));
     auto p = security_gates(cmd, kVapGates);
     if (!p)
         return;
@@ -136,6 +140,7 @@ void config_wlan_security_vlanid(std::string& cmd)
 
 void config_wlan_security_separation(std::string& cmd)
 {
+    const ReadAhead ahead(profile_reads(cmd));
     auto p = security_gates(cmd, kVapGates);
     if (!p)
         return;
@@ -154,6 +159,7 @@ void config_wlan_security_separation(std::string& cmd)
 
 void config_wlan_security_status(std::string& cmd)
 {
+    const ReadAhead ahead(profile_reads(cmd));
     // Switching a profile on or off does not wait for it to be on.
     auto c = profile_command(cmd, {.client_gate = true, .status_gate = false});
     if (!c)

@@ -23,6 +23,24 @@ constexpr int kArg = 6;  // argument token of every "config interface wlan 2.4GH
 std::string wlan_key(std::string_view last) { return std::string(kWlan0Key) + std::string(last); }
 
 constexpr std::string_view kScheduleKey = "system:basicSettings:scheduledWirelessStatus";
+constexpr std::string_view kRadioStatusKey = "system:wlanSettings:wlanSettingTable:wlan0:radioStatus";
+constexpr std::string_view kModeKey = "system:wlanSettings:wlanSettingTable:wlan0:operateMode";
+constexpr std::string_view kChannelKey = "system:wlanSettings:wlanSettingTable:wlan0:channel";
+constexpr std::string_view kDataRateKey = "system:wlanSettings:wlanSettingTable:wlan0:dataRate";
+constexpr std::string_view kCountryKey = "system:basicSettings:sysCountryRegion";
+
+// What the channel checks read: the width, the operation mode, the country
+// and every list a mode and width may pick, after `keys`.
+std::vector<std::string> with_channel_lists(std::vector<std::string> keys)
+{
+    for (std::string_view k :
+         {std::string_view("system:wlanSettings:wlanSettingTable:wlan0:channelWidth"),
+          std::string_view("system:wlanSettings:wlanSettingTable:wlan0:apMode"), kCountryKey,
+          std::string_view("system:monitor:channel20MHz:11b"), std::string_view("system:monitor:channel20MHz:11bg"),
+          std::string_view("system:monitor:channel20MHz:11ng"), std::string_view("system:monitor:channel40MHz:11ng")})
+        keys.emplace_back(k);
+    return keys;
+}
 constexpr std::string_view kNoChannelForMode = "no channel is available for the current wlan mode";
 
 // Legacy data rates in units of 500 kbit/s, in the order they are offered.
@@ -272,6 +290,7 @@ void config_wlan_radio(std::string& cmd)
     auto arg = argument_or_usage(cmd, kArg, "config interface wlan 2.4GHz radio");
     if (!arg)
         return;
+    const ReadAhead ahead(gate_keys(cmd, kNoGate, {kScheduleKey, kRadioStatusKey}));
     auto schedule = read_one(kScheduleKey, kErrTight);
     if (!schedule)
         return;
@@ -294,6 +313,7 @@ void config_wlan_radio(std::string& cmd)
 
 void config_wlan_mode(std::string& cmd)
 {
+    const ReadAhead ahead(with_channel_lists(gate_keys(cmd, kRadioGate, {kDataRateKey, kScheduleKey, kChannelKey})));
     if (!pass_gates(cmd, kRadioGate))
         return;
     auto arg = argument(cmd, kArg);
@@ -324,6 +344,7 @@ void config_wlan_mode(std::string& cmd)
 
 void config_wlan_operation_mode(std::string& cmd)
 {
+    const ReadAhead ahead(gate_keys(cmd, kRadioGate, {kChannelKey}));
     if (!pass_gates(cmd, kRadioGate))
         return;
     auto arg = argument(cmd, kArg);
@@ -359,6 +380,7 @@ void config_wlan_operation_mode(std::string& cmd)
 
 void config_wlan_channel(std::string& cmd)
 {
+    const ReadAhead ahead(with_channel_lists(gate_keys(cmd, kClientGate | kRadioGate, {kModeKey})));
     if (!pass_gates(cmd, kClientGate | kRadioGate))
         return;
     auto arg = argument(cmd, kArg);
@@ -405,6 +427,7 @@ void config_wlan_channel(std::string& cmd)
 
 void config_wlan_channelwidth(std::string& cmd)
 {
+    const ReadAhead ahead(gate_keys(cmd, kClientGate | kRadioGate | kLegacyGate, {kCountryKey}));
     if (!pass_gates(cmd, kClientGate | kRadioGate | kLegacyGate))
         return;
     auto arg = argument(cmd, kArg);
@@ -444,6 +467,7 @@ void config_wlan_channelwidth(std::string& cmd)
 
 void config_wlan_rate(std::string& cmd)
 {
+    const ReadAhead ahead(gate_keys(cmd, kClientGate | kRadioGate, {kModeKey}));
     if (!pass_gates(cmd, kClientGate | kRadioGate))
         return;
     auto arg = argument(cmd, kArg);
@@ -470,6 +494,7 @@ void config_wlan_rate(std::string& cmd)
 void config_wlan_mcsrate(std::string& cmd)
 {
     static constexpr std::string_view path = "config interface wlan 2.4GHz mcsrate";
+    const ReadAhead ahead(gate_keys(cmd, kClientGate | kRadioGate, {kModeKey}));
     if (!pass_gates(cmd, kClientGate | kRadioGate))
         return;
     auto arg = argument(cmd, kArg);
@@ -499,24 +524,14 @@ namespace {
 
 constexpr Choice kAntennas[] = {{"external", "1"}, {"internal", "0"}};
 
-constexpr Setting kCountryIE{
-    .path = "config interface wlan 2.4GHz 11dSupport",
-    .token = kArg,
-    .gates = kClientGate | kRadioGate,
-    .choices = kEnableDisable,
-    .refusal = "enter a valid option",
-    .key = "system:wlanSettings:wlanSettingTable:wlan0:11dSupport",
-};
+constexpr Setting kCountryIE =
+    on_off_setting("config interface wlan 2.4GHz 11dSupport", kArg, kClientGate | kRadioGate, "enter a valid option",
+                   "system:wlanSettings:wlanSettingTable:wlan0:11dSupport");
 
-constexpr Setting kAntenna{
-    .path = "config interface wlan 2.4GHz antenna",
-    .token = kArg,
-    .gates = kRadioGate,
-    .choices = kAntennas,
-    .refusal = "error: Enter a valid option",
-    .key = "system:wlanSettings:wlanSettingTable:wlan0:antenna",
-    .form = kErrSpaced,
-};
+constexpr Setting kAntenna =
+    choice_setting("config interface wlan 2.4GHz antenna", kArg, kRadioGate, kAntennas, "error: Enter a valid option",
+                   "system:wlanSettings:wlanSettingTable:wlan0:antenna")
+        .errors(kErrSpaced);
 
 }  // namespace
 

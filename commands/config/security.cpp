@@ -108,6 +108,7 @@ bool radius_configured()
 
 void set_wep_key(std::string& cmd, int k)
 {
+    const ReadAhead ahead(profile_reads(cmd));
     auto c = profile_command(cmd, {});
     if (!c)
         return;
@@ -270,6 +271,21 @@ std::optional<ProfileRef> security_gates(std::string_view cmd, ProfileGates gate
     return p;
 }
 
+std::vector<std::string> profile_reads(std::string_view cmd)
+{
+    std::vector<std::string> keys =
+        gate_keys(cmd, kRadioGate,
+                  {std::string(kWlan0Key) + "apMode", std::string(kWlan0Key) + "accessControlMode",
+                   "system:info802dot1x:authinfo:priRadIpAddr"});
+    if (auto p = profile_of(cmd)) {
+        for (std::string_view last : {"vapProfileStatus", "wepKeyType", "vlanType", "authenticationType"})
+            keys.push_back(vap_key(0, p->number, last));
+        for (std::string_view last : {"encryption", "wepKeyType", "wepPassPhrase"})
+            keys.push_back(p->key(last));
+    }
+    return keys;
+}
+
 std::optional<ProfileArgument> profile_command(std::string_view cmd, ProfileGates gates, bool spaced,
                                                std::string_view missing_list)
 {
@@ -297,10 +313,10 @@ bool mode_allows(const ProfileRef& p)
 
 bool encryption_allows(const ProfileRef& p, std::string_view refusal)
 {
-    const int none = encryption_none("wlan0", p.name);
-    if (none == 1)
+    auto v = read_one(p.key("encryption"));
+    if (v && *v == "0")
         say(refusal);
-    return none == 0;
+    return v && !v->empty() && *v != "0";
 }
 
 int check_vlan_type(int radio, int profile)
@@ -411,6 +427,7 @@ void wep_keys_for_phrase(const WepFamily& family, std::string_view record, std::
 
 void config_wlan_security_authentication(std::string& cmd)
 {
+    const ReadAhead ahead(profile_reads(cmd));
     auto c = profile_command(cmd, {}, false,
                              shell::client_mode() ? "\topen\tshared\twpapsk\twpa2psk"
                                            : "\topen\tshared\t802dot1x\twpa\twpa2\twpaORwpa2\n"
@@ -444,6 +461,7 @@ void config_wlan_security_authentication(std::string& cmd)
 
 void config_wlan_security_encryption(std::string& cmd)
 {
+    const ReadAhead ahead(profile_reads(cmd));
     auto c =
         profile_command(cmd, {}, false, shell::client_mode() ? "\tnone\twep\ttkip\taes" : "\tnone\twep\ttkip\taes\ttkipORaes");
     if (!c)
@@ -461,6 +479,7 @@ void config_wlan_security_encryption(std::string& cmd)
 
 void config_wlan_security_wepkeytype(std::string& cmd)
 {
+    const ReadAhead ahead(profile_reads(cmd));
     // A station's key type does not hang on security profile 1's status.
     auto c = profile_command(cmd, {.status_gate = !shell::client_mode()}, false, "\t64\t128\t152");
     if (!c)
@@ -491,6 +510,7 @@ void config_wlan_security_key4(std::string& cmd)
 
 void config_wlan_security_weppassphrase(std::string& cmd)
 {
+    const ReadAhead ahead(profile_reads(cmd));
     auto c = profile_command(cmd, {}, true);
     if (!c)
         return;
@@ -513,6 +533,7 @@ void config_wlan_security_weppassphrase(std::string& cmd)
 
 void config_wlan_security_keyno(std::string& cmd)
 {
+    const ReadAhead ahead(profile_reads(cmd));
     auto c = profile_command(cmd, {});
     if (!c)
         return;
@@ -527,6 +548,7 @@ void config_wlan_security_keyno(std::string& cmd)
 
 void config_wlan_security_presharedkey(std::string& cmd)
 {
+    const ReadAhead ahead(profile_reads(cmd));
     auto c = profile_command(cmd, {}, true);
     if (!c)
         return;

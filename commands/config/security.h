@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/conventions.h"
 
@@ -64,6 +65,8 @@ struct ProfileGates {
 // The client-mode gate (when asked), radio on, profiles allowed by the
 // operation mode, the profile from the command, and the status gate.
 std::optional<ProfileRef> security_gates(std::string_view cmd, ProfileGates gates);
+// What the gates and checks of a profile command read, for its ReadAhead.
+std::vector<std::string> profile_reads(std::string_view cmd);
 
 // The gates, then the argument of a profile command (token 8, or the rest of
 // the line when `spaced`), as profile_argument() takes it.

@@ -1,8 +1,7 @@
 // Remote management, SNMP and RADIUS: the login services, the SNMP agent
 // (status, trap server and port, the three communities) and the RADIUS
 // servers (addresses, ports, shared secrets) with re-authentication and the
-// group-key update. Also the gate and the address and number rows that the
-// other service commands share.
+// group-key update.
 //
 // A shared secret is sealed by the device's encryption tool before it is
 // stored and is never printed; a secret the tool could not seal is not
@@ -21,98 +20,24 @@
 #include "tokens.h"
 
 namespace commands {
-
-// ---- shared with the time, DHCP, syslog and redirect commands -------------
-
-int server_status(std::string_view key)
-{
-    auto v = read_one(key);
-    return v && *v == "0" ? 0 : 1;
-}
-
-bool service_on(const ServiceGate& gate)
-{
-    if (gate.key.empty() || server_status(gate.key) == 1)
-        return true;
-    say(gate.refusal);
-    return false;
-}
-
-namespace {
-
-// Gates, the argument (usage when missing), the service gate and the row's
-// own check, in that order; the argument when all of them let it through.
-template <typename Row> std::optional<std::string> admitted_argument(const Row& row, std::string_view cmd)
-{
-    if (!pass_gates(cmd, row.gates))
-        return std::nullopt;
-    auto arg = argument_or_usage(cmd, row.token, row.path);
-    if (!arg || !service_on(row.needs) || (row.allowed && !row.allowed()))
-        return std::nullopt;
-    return arg;
-}
-
-}  // namespace
-
-void apply_number(const NumberSetting& row, std::string_view cmd)
-{
-    auto arg = admitted_argument(row, cmd);
-    if (!arg)
-        return;
-    if (shell::isint(*arg) < 0) {
-        say(row.not_digits);
-        return;
-    }
-    const int v = checked_int(*arg);  // -1 when too large for an int
-    if (v < row.low || v > row.high) {
-        say(row.out_of_range);
-        return;
-    }
-    if (store_set(row.key, *arg, row.set_form))
-        store_save(row.save_form);
-}
-
-void apply_address(const AddressSetting& row, std::string_view cmd)
-{
-    auto arg = admitted_argument(row, cmd);
-    if (arg && host_address_ok(*arg, row.refusals))
-        write_and_save(row.key, *arg);
-}
-
 namespace {
 
 constexpr int kArg = 4;  // every command here has a three-word path
 
 constexpr std::string_view kSnmpStatus = "system:remoteSettings:snmpStatus";
 
-// The rest of the line from token `n`, blanks kept; the usage when empty or "?".
-std::optional<std::string> spaced_argument_or_usage(std::string_view cmd, int n, std::string_view path)
-{
-    auto arg = shell::getspacedtoken(cmd, n);
-    if (!arg || arg->empty() || *arg == "?") {
-        shell::help(path);
-        return std::nullopt;
-    }
-    return arg;
-}
-
 // ---- on/off ------------------------------------------------------------------
 
 constexpr Setting on_off(std::string_view path, unsigned gates, std::string_view key)
 {
-    return {.path = path,
-            .token = kArg,
-            .gates = gates,
-            .choices = kEnableDisable,
-            .refusal = "enter a valid option ",
-            .key = key};
+    return on_off_setting(path, kArg, gates, "enter a valid option ", key);
 }
 
 constexpr Setting kSsh = on_off("config remote ssh", kNoGate, "system:remoteSettings:sshStatus");
 constexpr Setting kTelnet = on_off("config remote telnet", kNoGate, "system:remoteSettings:telnetStatus");
 constexpr Setting kSnmp = on_off("config snmp snmp-status", kNoGate, kSnmpStatus);
-constexpr Setting kGroupKeyUpdate = on_off("config radius update-global-key", kClientGate,
-                                           "system:info802dot1x:authSetting:wpaGroupKeyUpdateCondition");
+constexpr std::string_view kGroupKeyUpdate = "system:info802dot1x:authSetting:wpaGroupKeyUpdateCondition";
+constexpr Setting kGroupKeyUpdateRow = on_off("config radius update-global-key", kClientGate, kGroupKeyUpdate);
 
 // ---- ports -------------------------------------------------------------------
 
@@ -122,14 +47,7 @@ constexpr std::string_view kRadiusPortRefusal =
 constexpr Setting radius_port(std::string_view path, std::string_view key,
                               std::string_view refusal = kRadiusPortRefusal)
 {
-    return {.path = path,
-            .token = kArg,
-            .gates = kClientGate,
-            .choices = {},
-            .low = 1,
-            .high = 65535,
-            .refusal = refusal,
-            .key = key};
+    return number_setting(path, kArg, kClientGate, 1, 65535, refusal, key);
 }
 
 constexpr Setting kAuthPriPort =
@@ -142,17 +60,10 @@ constexpr Setting kAccntPriPort =
 constexpr Setting kAccntSndPort =
     radius_port("config radius accounting-server-secondary-port", "system:info802dot1x:accntinfo:sndAcntPort");
 
-constexpr NumberSetting kTrapPort{
-    .path = "config snmp trap-port",
-    .token = kArg,
-    .gates = kNoGate,
-    .needs = {kSnmpStatus, "error: enable snmp-status before configuring trap-port"},
-    .low = 1,
-    .high = 65535,
-    .not_digits = "enter a valid value [range: 1-65535]",
-    .out_of_range = "error: port number  should be between 1 and 65535 ",
-    .key = "system:remoteSettings:trapPort",
-};
+constexpr Setting kTrapPort =
+    number_setting("config snmp trap-port", kArg, kNoGate, 1, 65535, "error: port number  should be between 1 and 65535 ",
+                   "system:remoteSettings:trapPort", "enter a valid value [range: 1-65535]")
+        .when({kSnmpStatus, "error: enable snmp-status before configuring trap-port"});
 
 // ---- seconds -----------------------------------------------------------------
 
@@ -160,41 +71,34 @@ constexpr NumberSetting kTrapPort{
 // that fails, or brings no value, does not stand in the way.
 bool group_key_update_on()
 {
-    std::string reply, err;
-    if (dbcom::dbcom_get_buffer(shell::state, "system:info802dot1x:authSetting:wpaGroupKeyUpdateCondition", reply,
-                                err) != 0)
-        return true;
-    if (shell::reply_value(reply) == "0") {
+    auto reply = quiet_reply(kGroupKeyUpdate);
+    if (reply && shell::reply_value(*reply) == "0") {
         say("error: enable Global Key updation");
         return false;
     }
     return true;
 }
+constexpr std::string_view kGroupKeyReads[] = {kGroupKeyUpdate};
 
-constexpr NumberSetting kReauthTime{
-    .path = "config radius reauthentication-time",
-    .token = kArg,
-    .gates = kClientGate,
-    .low = 1,
-    .high = 99999,
-    .not_digits = "enter a valid value [range: 1-99999]",
-    .out_of_range = "reauthentication time should be between 1 and 99999(seconds) ",
-    .key = "system:info802dot1x:authSetting:reauthTime",
-};
+constexpr std::string_view kSecondsNotDigits = "enter a valid value [range: 1-99999]";
 
-constexpr NumberSetting kGroupKeyInterval{
-    .path = "config radius update-global-key-interval",
-    .token = kArg,
-    .gates = kClientGate,
-    .allowed = group_key_update_on,
-    .low = 1,
-    .high = 99999,
-    .not_digits = "enter a valid value [range: 1-99999]",
-    .out_of_range = "Global Key updation time should be between 1 and 99999(seconds) ",
-    .key = "system:info802dot1x:authSetting:wpaGroupKeyUpdateIntervalSecond",
-};
+constexpr Setting kReauthTime =
+    number_setting("config radius reauthentication-time", kArg, kClientGate, 1, 99999,
+                   "reauthentication time should be between 1 and 99999(seconds) ",
+                   "system:info802dot1x:authSetting:reauthTime", kSecondsNotDigits);
+
+constexpr Setting kGroupKeyInterval =
+    number_setting("config radius update-global-key-interval", kArg, kClientGate, 1, 99999,
+                   "Global Key updation time should be between 1 and 99999(seconds) ",
+                   "system:info802dot1x:authSetting:wpaGroupKeyUpdateIntervalSecond", kSecondsNotDigits)
+        .checked_by(group_key_update_on, kGroupKeyReads);
 
 // ---- addresses ---------------------------------------------------------------
+
+constexpr std::string_view kAuthPriKey = "system:info802dot1x:authinfo:priRadIpAddr";
+constexpr std::string_view kAccntPriKey = "system:info802dot1x:accntinfo:priAcntIpAddr";
+constexpr std::string_view kAuthPriReads[] = {kAuthPriKey};
+constexpr std::string_view kAccntPriReads[] = {kAccntPriKey};
 
 // A secondary server follows its primary: "0.0.0.0" means no primary yet. A
 // failed read is reported and does not stand in the way.
@@ -210,134 +114,93 @@ bool primary_set(std::string_view key, std::string_view refusal)
 
 bool auth_primary_set()
 {
-    return primary_set("system:info802dot1x:authinfo:priRadIpAddr",
+    return primary_set(kAuthPriKey,
                        "error: configure primary radius authentication server before configuring secondary radius "
                        "authentication server");
 }
 
 bool accnt_primary_set()
 {
-    return primary_set("system:info802dot1x:accntinfo:priAcntIpAddr",
+    return primary_set(kAccntPriKey,
                        "error: configure primary radius accounting server before configuring secondary radius "
                        "accounting server");
 }
 
-constexpr AddressRefusals kTrapServerAddress{"enter a valid address ", "enter a valid address"};
+constexpr Setting kTrapServer =
+    address_setting("config snmp trap-server", kArg, kNoGate, "system:remoteSettings:trapServerIP",
+                    {"enter a valid address ", "enter a valid address"})
+        .when({kSnmpStatus, "error: enable snmp-status before configuring trap-server"});
 
-constexpr AddressSetting kTrapServer{
-    .path = "config snmp trap-server",
-    .token = kArg,
-    .gates = kNoGate,
-    .needs = {kSnmpStatus, "error: enable snmp-status before configuring trap-server"},
-    .refusals = kTrapServerAddress,
-    .key = "system:remoteSettings:trapServerIP",
-};
-
-constexpr AddressSetting radius_server(std::string_view path, std::string_view key, bool (*allowed)() = nullptr)
+constexpr Setting radius_server(std::string_view path, std::string_view key)
 {
-    return {.path = path, .token = kArg, .gates = kClientGate, .allowed = allowed, .key = key};
+    return address_setting(path, kArg, kClientGate, key);
 }
 
-constexpr AddressSetting kAuthPri =
-    radius_server("config radius authentication-server-primary", "system:info802dot1x:authinfo:priRadIpAddr");
-constexpr AddressSetting kAuthSnd = radius_server("config radius authentication-server-secondary",
-                                                  "system:info802dot1x:authinfo:sndRadIpAddr", auth_primary_set);
-constexpr AddressSetting kAccntPri =
-    radius_server("config radius accounting-server-primary", "system:info802dot1x:accntinfo:priAcntIpAddr");
-constexpr AddressSetting kAccntSnd = radius_server("config radius accounting-server-secondary",
-                                                   "system:info802dot1x:accntinfo:sndAcntIpAddr", accnt_primary_set);
+constexpr Setting kAuthPri = radius_server("config radius authentication-server-primary", kAuthPriKey);
+constexpr Setting kAuthSnd =
+    radius_server("config radius authentication-server-secondary", "system:info802dot1x:authinfo:sndRadIpAddr")
+        .checked_by(auth_primary_set, kAuthPriReads);
+constexpr Setting kAccntPri = radius_server("config radius accounting-server-primary", kAccntPriKey);
+constexpr Setting kAccntSnd =
+    radius_server("config radius accounting-server-secondary", "system:info802dot1x:accntinfo:sndAcntIpAddr")
+        .checked_by(accnt_primary_set, kAccntPriReads);
 
 // ---- communities -------------------------------------------------------------
 
-struct Community {
-    std::string_view path;
-    std::string_view snmp_off;  // refusal while SNMP is off
-    bool blank_refused;         // the trap community names a blank on its own
-    std::string_view too_long;
-    std::string_view key;
-};
-
-constexpr Community kTrapCommunity{"config snmp trap-community",
-                                   "error: enable snmp-status before configuring trap-community", true,
-                                   "string should be 1 to 31 characters", "system:remoteSettings:trapServerCommunity"};
-constexpr Community kReadCommunity{"config snmp read-community",
-                                   "error: enable snmp-status before configuring read-community", false,
-                                   "string should be 1 to 32 characters", "system:remoteSettings:readOnlyCommunity"};
-constexpr Community kWriteCommunity{"config snmp write-community",
-                                    "error: enable snmp-status before configuring write-community", false,
-                                    "string should be 1 to 32 characters", "system:remoteSettings:readWriteCommunity"};
-
-void set_community(const Community& row, std::string_view cmd)
+// Letters and digits only, so that no entity form or escaping applies; the
+// trap community names a blank on its own.
+bool community_characters_ok(std::string_view name, bool blank_named)
 {
-    auto name = spaced_argument_or_usage(cmd, kArg, row.path);
-    if (!name || !service_on({kSnmpStatus, row.snmp_off}))
-        return;
-    for (char c : *name) {
-        if (row.blank_refused && c == ' ') {
-            say("error: trap community name must not contain space");
-            return;
-        }
-        if (!std::isalnum(static_cast<unsigned char>(c))) {
-            say("error: only alphanumeric characters are accepted,enter valid name");
-            return;
-        }
+    for (char c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            continue;
+        say(blank_named && c == ' ' ? "error: trap community name must not contain space"
+                                    : "error: only alphanumeric characters are accepted,enter valid name");
+        return false;
     }
-    if (name->size() >= 32) {  // every community takes at most 31
-        say(row.too_long);
-        return;
-    }
-    // A community grants access to the agent: stored sealed as every other
-    // secret. Letters and digits only, so no entity form or escaping applies.
-    const std::string sealed = dbcom::db_encrypt(*name);
-    if (sealed.empty()) {
-        say("error: the community could not be encrypted");
-        return;
-    }
-    write_and_save(row.key, sealed);
+    return true;
 }
+bool alphanumeric(std::string_view name) { return community_characters_ok(name, false); }
+bool alphanumeric_no_blank(std::string_view name) { return community_characters_ok(name, true); }
+
+// A community grants access to the agent: stored sealed as every other
+// secret. Every community takes at most 31 characters.
+constexpr Setting community(std::string_view path, std::string_view snmp_off, bool (*characters_ok)(std::string_view),
+                            std::string_view too_long, std::string_view key)
+{
+    return sealed_text_setting(path, kArg, kNoGate, 31, too_long, characters_ok,
+                               "error: the community could not be encrypted", key)
+        .when({kSnmpStatus, snmp_off});
+}
+
+constexpr Setting kTrapCommunity =
+    community("config snmp trap-community", "error: enable snmp-status before configuring trap-community",
+              alphanumeric_no_blank, "string should be 1 to 31 characters", "system:remoteSettings:trapServerCommunity");
+constexpr Setting kReadCommunity =
+    community("config snmp read-community", "error: enable snmp-status before configuring read-community",
+              alphanumeric, "string should be 1 to 32 characters", "system:remoteSettings:readOnlyCommunity");
+constexpr Setting kWriteCommunity =
+    community("config snmp write-community", "error: enable snmp-status before configuring write-community",
+              alphanumeric, "string should be 1 to 32 characters", "system:remoteSettings:readWriteCommunity");
 
 // ---- shared secrets ----------------------------------------------------------
 
-struct Secret {
-    std::string_view path;
-    std::string_view too_long;
-    std::string_view key;
-};
-
-constexpr std::string_view kSecretTooLong = "string should be 0 to 127 characters";
-
-constexpr Secret kAuthPriSecret{"config radius authentication-server-primary-sharedsecret",
-                                "string should be 1 to 127 characters",
-                                "system:info802dot1x:authinfo:priRadSharedSecret"};
-constexpr Secret kAuthSndSecret{"config radius authentication-server-secondary-sharedsecret", kSecretTooLong,
-                                "system:info802dot1x:authinfo:sndRadSharedSecret"};
-constexpr Secret kAccntPriSecret{"config radius accounting-server-primary-sharedsecret", kSecretTooLong,
-                                 "system:info802dot1x:accntinfo:priAcntSharedSecret"};
-constexpr Secret kAccntSndSecret{"config radius accounting-server-secondary-sharedsecret", kSecretTooLong,
-                                 "system:info802dot1x:accntinfo:sndAcntSharedSecret"};
-
-void set_secret(const Secret& row, std::string_view cmd)
+constexpr Setting shared_secret(std::string_view path, std::string_view key,
+                                std::string_view too_long = "string should be 0 to 127 characters")
 {
-    if (client_mode_refused())
-        return;
-    auto secret = spaced_argument_or_usage(cmd, kArg, row.path);
-    if (!secret)
-        return;
-    if (secret->size() >= 128) {
-        say(row.too_long);
-        return;
-    }
-    // Entity form and escaping first, so that the secret reads back as the
-    // other free-text values do once it is decrypted.
-    shell::encode_octetstring(*secret);
-    const std::string sealed = dbcom::db_encrypt(shell::escape_valuestring(*secret));
-    if (sealed.empty()) {
-        // Storing the empty text would silently drop the secret in use.
-        say("error: the shared secret could not be encrypted");
-        return;
-    }
-    write_and_save(row.key, sealed);
+    return sealed_text_setting(path, kArg, kClientGate, 127, too_long, nullptr,
+                               "error: the shared secret could not be encrypted", key);
 }
+
+constexpr Setting kAuthPriSecret =
+    shared_secret("config radius authentication-server-primary-sharedsecret",
+                  "system:info802dot1x:authinfo:priRadSharedSecret", "string should be 1 to 127 characters");
+constexpr Setting kAuthSndSecret = shared_secret("config radius authentication-server-secondary-sharedsecret",
+                                                 "system:info802dot1x:authinfo:sndRadSharedSecret");
+constexpr Setting kAccntPriSecret = shared_secret("config radius accounting-server-primary-sharedsecret",
+                                                  "system:info802dot1x:accntinfo:priAcntSharedSecret");
+constexpr Setting kAccntSndSecret = shared_secret("config radius accounting-server-secondary-sharedsecret",
+                                                  "system:info802dot1x:accntinfo:sndAcntSharedSecret");
 
 }  // namespace
 
@@ -357,28 +220,28 @@ void config_snmp(std::string& cmd)
 }
 void config_snmp_trapserver(std::string& cmd)
 {
-    apply_address(kTrapServer, cmd);
+    apply_setting(kTrapServer, cmd);
 }
 void config_snmp_trapport(std::string& cmd)
 {
-    apply_number(kTrapPort, cmd);
+    apply_setting(kTrapPort, cmd);
 }
 void config_snmp_trapcommunity(std::string& cmd)
 {
-    set_community(kTrapCommunity, cmd);
+    apply_setting(kTrapCommunity, cmd);
 }
 void config_snmp_readcommunity(std::string& cmd)
 {
-    set_community(kReadCommunity, cmd);
+    apply_setting(kReadCommunity, cmd);
 }
 void config_snmp_writecommunity(std::string& cmd)
 {
-    set_community(kWriteCommunity, cmd);
+    apply_setting(kWriteCommunity, cmd);
 }
 
 void config_radius_auth_priradip(std::string& cmd)
 {
-    apply_address(kAuthPri, cmd);
+    apply_setting(kAuthPri, cmd);
 }
 void config_radius_auth_priradport(std::string& cmd)
 {
@@ -386,11 +249,11 @@ void config_radius_auth_priradport(std::string& cmd)
 }
 void config_radius_auth_priradsharedsecret(std::string& cmd)
 {
-    set_secret(kAuthPriSecret, cmd);
+    apply_setting(kAuthPriSecret, cmd);
 }
 void config_radius_auth_sndradip(std::string& cmd)
 {
-    apply_address(kAuthSnd, cmd);
+    apply_setting(kAuthSnd, cmd);
 }
 void config_radius_auth_sndradport(std::string& cmd)
 {
@@ -398,11 +261,11 @@ void config_radius_auth_sndradport(std::string& cmd)
 }
 void config_radius_auth_sndradsharedsecret(std::string& cmd)
 {
-    set_secret(kAuthSndSecret, cmd);
+    apply_setting(kAuthSndSecret, cmd);
 }
 void config_radius_accn_priradip(std::string& cmd)
 {
-    apply_address(kAccntPri, cmd);
+    apply_setting(kAccntPri, cmd);
 }
 void config_radius_accn_priradport(std::string& cmd)
 {
@@ -410,11 +273,11 @@ void config_radius_accn_priradport(std::string& cmd)
 }
 void config_radius_accn_priradsharedsecret(std::string& cmd)
 {
-    set_secret(kAccntPriSecret, cmd);
+    apply_setting(kAccntPriSecret, cmd);
 }
 void config_radius_accn_sndradip(std::string& cmd)
 {
-    apply_address(kAccntSnd, cmd);
+    apply_setting(kAccntSnd, cmd);
 }
 void config_radius_accn_sndradport(std::string& cmd)
 {
@@ -422,19 +285,19 @@ void config_radius_accn_sndradport(std::string& cmd)
 }
 void config_radius_accn_sndradsharedsecret(std::string& cmd)
 {
-    set_secret(kAccntSndSecret, cmd);
+    apply_setting(kAccntSndSecret, cmd);
 }
 void config_radius_reauthtime(std::string& cmd)
 {
-    apply_number(kReauthTime, cmd);
+    apply_setting(kReauthTime, cmd);
 }
 void config_radius_updateglobalkey(std::string& cmd)
 {
-    apply_setting(kGroupKeyUpdate, cmd);
+    apply_setting(kGroupKeyUpdateRow, cmd);
 }
 void config_radius_updateglobalkeyinterval(std::string& cmd)
 {
-    apply_number(kGroupKeyInterval, cmd);
+    apply_setting(kGroupKeyInterval, cmd);
 }
 
 }  // namespace commands

@@ -22,12 +22,6 @@ namespace commands {
 
 // ---- checks ------------------------------------------------------------------
 
-int check_iprange(std::string_view text)
-{
-    static constexpr AddressRefusals refusals{"enter valid ip address ", "enter a valid ip address"};
-    return address_fields_ok(text, refusals) ? 0 : 1;
-}
-
 int check_ip_range(std::string_view start, std::string_view end)
 {
     in_addr a{}, b{};
@@ -62,7 +56,7 @@ std::string_view scheme_in(std::string_view label)
 // A dotted address a host may use; both checks print their reasons.
 bool usable_address(std::string_view text)
 {
-    return check_iprange(text) == 0 && checkIpClass(text) == 1;
+    return host_address_ok(text, kIpAddress);
 }
 
 // The decision at the first letter of a label that names a scheme: what
@@ -120,21 +114,15 @@ constexpr std::string_view kSyslogStatus = "system:logSettings:syslogStatus";
 
 // ---- on/off ------------------------------------------------------------------
 
-constexpr Setting on_off(std::string_view path, int token, unsigned gates, std::string_view refusal,
-                         std::string_view key)
-{
-    return {.path = path, .token = token, .gates = gates, .choices = kEnableDisable, .refusal = refusal, .key = key};
-}
-
-constexpr Setting kNtpClientRow = on_off("config time ntp-client", kArg, kNoGate, "enter a valid option", kNtpClient);
-constexpr Setting kDaylightSaving =
-    on_off("config time daylightsaving", kArg, kNoGate, "enter a valid option", "system:timeSettings:daylightSaving");
+constexpr Setting kNtpClientRow = on_off_setting("config time ntp-client", kArg, kNoGate, "enter a valid option", kNtpClient);
+constexpr Setting kDaylightSaving = on_off_setting("config time daylightsaving", kArg, kNoGate, "enter a valid option",
+                                                   "system:timeSettings:daylightSaving");
 constexpr Setting kSyslogStatusRow =
-    on_off("config log syslog-status", kArg, kClientGate, "enter a valid value", kSyslogStatus);
-constexpr Setting kDhcpServer =
-    on_off("config dhcp status", kArg, kClientGate, "enter a valid value", "system:dhcpsSettings:dhcpServerStatus");
-constexpr Setting kRedirect = on_off("config http-redirect", 3, kClientGate, "enter a valid option",
-                                     "system:httpRedirectSettings:httpRedirectStatus");
+    on_off_setting("config log syslog-status", kArg, kClientGate, "enter a valid value", kSyslogStatus);
+constexpr Setting kDhcpServer = on_off_setting("config dhcp status", kArg, kClientGate, "enter a valid value",
+                                               "system:dhcpsSettings:dhcpServerStatus");
+constexpr Setting kRedirect = on_off_setting("config http-redirect", 3, kClientGate, "enter a valid option",
+                                             "system:httpRedirectSettings:httpRedirectStatus");
 
 // ---- addresses ---------------------------------------------------------------
 
@@ -142,44 +130,23 @@ constexpr Setting kRedirect = on_off("config http-redirect", 3, kClientGate, "en
 constexpr AddressRefusals kPoolAddress{"enter valid address ", "enter valid address"};
 constexpr AddressRefusals kMask{"enter valid address ", "enter a valid mask"};
 
-constexpr AddressSetting kSyslogServer{
-    .path = "config log syslog-server-ip",
-    .token = kArg,
-    .gates = kClientGate,
-    .needs = {kSyslogStatus, "error: enable syslog before configuring syslog-server-ip"},
-    .key = "system:logSettings:syslogSrvIp",
-};
+constexpr Setting kSyslogServer =
+    address_setting("config log syslog-server-ip", kArg, kClientGate, "system:logSettings:syslogSrvIp")
+        .when({kSyslogStatus, "error: enable syslog before configuring syslog-server-ip"});
 
 // ---- numbers -----------------------------------------------------------------
 
 // These two print the error text as the store sent it: after " err" for the
 // set, after "err" for the save.
-constexpr NumberSetting kDhcpVlan{
-    .path = "config dhcp vlan-id",
-    .token = kArg,
-    .gates = kClientGate,
-    .low = 1,
-    .high = 4094,
-    .not_digits = "enter a valid value [range: 1-4094]",
-    .out_of_range = "enter a valid value [range: 1-4094]",
-    .key = "system:dhcpsSettings:dhcpsVlanId",
-    .set_form = kErrLeadText,
-    .save_form = kErrText,
-};
+constexpr Setting kDhcpVlan = number_setting("config dhcp vlan-id", kArg, kClientGate, 1, 4094,
+                                             "enter a valid value [range: 1-4094]", "system:dhcpsSettings:dhcpsVlanId")
+                                  .errors(kErrLeadText, kErrText);
 
-constexpr NumberSetting kSyslogPort{
-    .path = "config log syslog-server-port",
-    .token = kArg,
-    .gates = kClientGate,
-    .needs = {kSyslogStatus, "error: enable syslog before configuring syslog-server-port"},
-    .low = 1,
-    .high = 65535,
-    .not_digits = "enter a valid value [range: 1-65535]",
-    .out_of_range = "enter a valid value [range: 1-65535]",
-    .key = "system:logSettings:syslogSrvPort",
-    .set_form = kErrLeadText,
-    .save_form = kErrText,
-};
+constexpr Setting kSyslogPort =
+    number_setting("config log syslog-server-port", kArg, kClientGate, 1, 65535, "enter a valid value [range: 1-65535]",
+                   "system:logSettings:syslogSrvPort")
+        .when({kSyslogStatus, "error: enable syslog before configuring syslog-server-port"})
+        .errors(kErrLeadText, kErrText);
 
 // ---- server names ------------------------------------------------------------
 
@@ -383,7 +350,7 @@ void config_dhcp_leasetime(std::string& cmd)
 
 void config_dhcp_vlanid(std::string& cmd)
 {
-    apply_number(kDhcpVlan, cmd);
+    apply_setting(kDhcpVlan, cmd);
 }
 
 void config_dhcp(std::string& cmd)
@@ -418,11 +385,11 @@ void config_syslog_status(std::string& cmd)
 }
 void config_syslog_ip(std::string& cmd)
 {
-    apply_address(kSyslogServer, cmd);
+    apply_setting(kSyslogServer, cmd);
 }
 void config_syslog_port(std::string& cmd)
 {
-    apply_number(kSyslogPort, cmd);
+    apply_setting(kSyslogPort, cmd);
 }
 
 void config_hotspot_redirecturl(std::string& cmd)

@@ -44,141 +44,57 @@ constexpr Choice kRoguePolicies[] = {{"mild", "10"}, {"moderate", "5"}, {"aggres
 constexpr Choice kIsolationSplit[] = {{"unicast", "1"}, {"multicast", "2"}, {"enable", "3"}, {"disable", "0"}};
 constexpr Choice kIsolationPlain[] = {{"enable", "3"}, {"disable", "0"}};
 
-constexpr Setting kBeaconInterval{
-    .path = "config interface wlan 2.4GHz beacon-interval",
-    .token = kArg,
-    .gates = kClientGate | kRadioGate,
-    .choices = {},
-    .low = 100,
-    .high = 1000,
-    .refusal = "enter a valid value [range: 100-1000]",
-    .key = "system:wlanSettings:wlanSettingTable:wlan0:beaconInterval",
-};
-constexpr Setting kDtimInterval{
-    .path = "config interface wlan 2.4GHz dtim-interval",
-    .token = kArg,
-    .gates = kClientGate | kRadioGate,
-    .choices = {},
-    .low = 1,
-    .high = 255,
-    .refusal = "enter a valid value [range: 1-255]",
-    .key = "system:wlanSettings:wlanSettingTable:wlan0:dtimInterval",
-};
-constexpr Setting kRtsThreshold{
-    .path = "config interface wlan 2.4GHz rts-threshold",
-    .token = kArg,
-    .gates = kRadioGate,
-    .choices = {},
-    .low = 0,
-    .high = 2347,
-    .refusal = "enter a valid value [range: 0-2347]",
-    .key = "system:wlanSettings:wlanSettingTable:wlan0:rtsThreshold",
-};
-constexpr Setting kFragLength{
-    .path = "config interface wlan 2.4GHz fragmentation-length",
-    .token = kArg,
-    .gates = kRadioGate,
-    .choices = {},
-    .low = 256,
-    .high = 2346,
-    .refusal = "enter a valid value [range: 256-2346]",
-    .key = "system:wlanSettings:wlanSettingTable:wlan0:fragLength",
-};
-constexpr Setting kPreamble{
-    .path = "config interface wlan 2.4GHz preamble",
-    .token = kArg,
-    .gates = kClientGate | kRadioGate,
-    .choices = kPreambles,
-    .refusal = "enter a valid option",
-    .key = "system:wlanSettings:wlanSettingTable:wlan0:preambleType",
-};
-constexpr Setting kPower{
-    .path = "config interface wlan 2.4GHz power",
-    .token = kArg,
-    .gates = kClientGate | kRadioGate,
-    .choices = kPowers,
-    .refusal = "enter a valid value",
-    .key = "system:wlanSettings:wlanSettingTable:wlan0:txPower",
-    .missing = "\tfull\thalf\tquarter\teighth\tminimum",
-};
-constexpr Setting kGuardInterval{
-    .path = "config interface wlan 2.4GHz guardinterval",
-    .token = kArg,
-    .gates = kClientGate | kRadioGate | kLegacyGate,
-    .choices = kGuardIntervals,
-    .refusal = "enter a valid option",
-    .key = "system:wlanSettings:wlanSettingTable:wlan0:guardInterval",
-    .missing = "\tauto\tlong",
-};
-constexpr Setting kRifs{
-    .path = "config interface wlan 2.4GHz rifs-transmission",
-    .token = kArg,
-    .gates = kClientGate | kRadioGate | kLegacyGate,
-    .choices = kEnableDisable,
-    .refusal = "enter a valid option",
-    .key = "system:wlanSettings:wlanSettingTable:wlan0:rifsTransmission",
-};
-constexpr Setting kAmpdu{
-    .path = "config interface wlan 2.4GHz ampdu",
-    .token = kArg,
-    .gates = kRadioGate | kLegacyGate,
-    .choices = kEnableDisable,
-    .refusal = "enter a valid option",
-    .key = "system:wlanSettings:wlanSettingTable:wlan0:ampdu",
-};
-constexpr Setting kWmmSupport{
-    .path = "config interface wlan 2.4GHz wmm support",
-    .token = kWmmArg,
-    .gates = kClientGate | kRadioGate,
-    .choices = kEnableDisable,
-    .refusal = "enter a valid option",
-    .key = "system:wlanSettings:wlanSettingTable:wlan0:wmmSupport",
-};
-constexpr Setting kUapsd{
-    .path = "config interface wlan 2.4GHz wmm powersave",
-    .token = kWmmArg,
-    .gates = kClientGate | kRadioGate,
-    .choices = kEnableDisable,
-    .refusal = "enter a valid value",
-    .key = "system:wlanSettings:wlanSettingTable:wlan0:uapsdStatus",
-    .form = kErrSpaced,
-};
-constexpr Setting kRogueAp{
-    .path = "config interface wlan 2.4GHz rogue-ap-detection",
-    .token = kArg,
-    .gates = kClientGate | kRadioGate,
-    .choices = kEnableDisable,
-    .refusal = "enter a valid option",
-    .key = "system:wlanSettings:wlanSettingTable:wlan0:rogueApDetection",
-};
-constexpr Setting kRoguePolicy{
-    .path = "config interface wlan 2.4GHz rogue-ap-detection-policy",
-    .token = kArg,
-    .gates = kClientGate | kRadioGate,
-    .choices = kRoguePolicies,
-    .refusal = "enter a valid option",
-    .key = "system:wlanSettings:wlanSettingTable:wlan0:rogueApDetectionPolicy",
-};
+constexpr unsigned kTuned = kClientGate | kRadioGate;  // the gates of most tuning rows
+
+constexpr Setting kBeaconInterval =
+    number_setting("config interface wlan 2.4GHz beacon-interval", kArg, kTuned, 100, 1000,
+                   "enter a valid value [range: 100-1000]", "system:wlanSettings:wlanSettingTable:wlan0:beaconInterval");
+constexpr Setting kDtimInterval =
+    number_setting("config interface wlan 2.4GHz dtim-interval", kArg, kTuned, 1, 255,
+                   "enter a valid value [range: 1-255]", "system:wlanSettings:wlanSettingTable:wlan0:dtimInterval");
+constexpr Setting kRtsThreshold =
+    number_setting("config interface wlan 2.4GHz rts-threshold", kArg, kRadioGate, 0, 2347,
+                   "enter a valid value [range: 0-2347]", "system:wlanSettings:wlanSettingTable:wlan0:rtsThreshold");
+constexpr Setting kFragLength =
+    number_setting("config interface wlan 2.4GHz fragmentation-length", kArg, kRadioGate, 256, 2346,
+                   "enter a valid value [range: 256-2346]", "system:wlanSettings:wlanSettingTable:wlan0:fragLength");
+constexpr Setting kPreamble =
+    choice_setting("config interface wlan 2.4GHz preamble", kArg, kTuned, kPreambles, "enter a valid option",
+                   "system:wlanSettings:wlanSettingTable:wlan0:preambleType");
+constexpr Setting kPower = choice_setting("config interface wlan 2.4GHz power", kArg, kTuned, kPowers,
+                                          "enter a valid value", "system:wlanSettings:wlanSettingTable:wlan0:txPower")
+                               .missing_says("\tfull\thalf\tquarter\teighth\tminimum");
+constexpr Setting kGuardInterval =
+    choice_setting("config interface wlan 2.4GHz guardinterval", kArg, kTuned | kLegacyGate, kGuardIntervals,
+                   "enter a valid option", "system:wlanSettings:wlanSettingTable:wlan0:guardInterval")
+        .missing_says("\tauto\tlong");
+constexpr Setting kRifs =
+    on_off_setting("config interface wlan 2.4GHz rifs-transmission", kArg, kTuned | kLegacyGate,
+                   "enter a valid option", "system:wlanSettings:wlanSettingTable:wlan0:rifsTransmission");
+constexpr Setting kAmpdu = on_off_setting("config interface wlan 2.4GHz ampdu", kArg, kRadioGate | kLegacyGate,
+                                          "enter a valid option", "system:wlanSettings:wlanSettingTable:wlan0:ampdu");
+constexpr Setting kWmmSupport =
+    on_off_setting("config interface wlan 2.4GHz wmm support", kWmmArg, kTuned, "enter a valid option",
+                   "system:wlanSettings:wlanSettingTable:wlan0:wmmSupport");
+constexpr Setting kUapsd = on_off_setting("config interface wlan 2.4GHz wmm powersave", kWmmArg, kTuned,
+                                          "enter a valid value", "system:wlanSettings:wlanSettingTable:wlan0:uapsdStatus")
+                               .errors(kErrSpaced);
+constexpr Setting kRogueAp =
+    on_off_setting("config interface wlan 2.4GHz rogue-ap-detection", kArg, kTuned, "enter a valid option",
+                   "system:wlanSettings:wlanSettingTable:wlan0:rogueApDetection");
+constexpr Setting kRoguePolicy =
+    choice_setting("config interface wlan 2.4GHz rogue-ap-detection-policy", kArg, kTuned, kRoguePolicies,
+                   "enter a valid option", "system:wlanSettings:wlanSettingTable:wlan0:rogueApDetectionPolicy");
 // Both isolation paths run one handler; the model, not the path typed,
 // picks the words and the usage shown.
-constexpr Setting kIsolationOnSplitModel{
-    .path = "config interface wlan 2.4GHz client-isolation-2",
-    .token = kArg,
-    .gates = kClientGate | kRadioGate,
-    .choices = kIsolationSplit,
-    .refusal = "enter a valid value",
-    .key = "system:wlanSettings:wlanSettingTable:wlan0:clientSeparation",
-    .form = kErrSpaced,
-};
-constexpr Setting kIsolation{
-    .path = "config interface wlan 2.4GHz client-isolation",
-    .token = kArg,
-    .gates = kClientGate | kRadioGate,
-    .choices = kIsolationPlain,
-    .refusal = "enter a valid value",
-    .key = "system:wlanSettings:wlanSettingTable:wlan0:clientSeparation",
-    .form = kErrSpaced,
-};
+constexpr Setting kIsolationOnSplitModel =
+    choice_setting("config interface wlan 2.4GHz client-isolation-2", kArg, kTuned, kIsolationSplit,
+                   "enter a valid value", "system:wlanSettings:wlanSettingTable:wlan0:clientSeparation")
+        .errors(kErrSpaced);
+constexpr Setting kIsolation =
+    choice_setting("config interface wlan 2.4GHz client-isolation", kArg, kTuned, kIsolationPlain,
+                   "enter a valid value", "system:wlanSettings:wlanSettingTable:wlan0:clientSeparation")
+        .errors(kErrSpaced);
 
 }  // namespace
 
@@ -206,6 +122,7 @@ void config_wlan_power(std::string& cmd)
 
 void config_wlan_uapsd(std::string& cmd)
 {
+    const ReadAhead ahead(gate_keys(cmd, kUapsd.gates, {"system:wlanSettings:wlanSettingTable:wlan0:wmmSupport"}));
     if (!pass_gates(cmd, kUapsd.gates) || !argument_or_usage(cmd, kUapsd.token, kUapsd.path) ||
         !wmm_support_on())
         return;
@@ -214,6 +131,8 @@ void config_wlan_uapsd(std::string& cmd)
 
 void config_wlan_rogueApPolicy(std::string& cmd)
 {
+    const ReadAhead ahead(
+        gate_keys(cmd, kRoguePolicy.gates, {"system:wlanSettings:wlanSettingTable:wlan0:rogueApDetection"}));
     if (!pass_gates(cmd, kRoguePolicy.gates))
         return;
     auto detection = read_one(wlan_key("rogueApDetection"));
@@ -240,6 +159,7 @@ void config_wlan_clientseparation(std::string& cmd)
 void config_wlan_aggregation_length(std::string& cmd)
 {
     static constexpr std::string_view path = "config interface wlan 2.4GHz aggregation-length";
+    const ReadAhead ahead(gate_keys(cmd, kRadioGate, {"system:wlanSettings:wlanSettingTable:wlan0:operateMode"}));
     if (!pass_gates(cmd, kRadioGate))
         return;
     auto arg = argument_or_usage(cmd, kArg, path);
@@ -265,6 +185,8 @@ void config_wlan_maxwirelessclients(std::string& cmd)
 {
     static constexpr std::string_view path = "config interface wlan 2.4GHz max-wireless-clients";
     static constexpr int kMaxClients = 64;
+    const ReadAhead ahead(
+        gate_keys(cmd, kRadioGate, {"system:wlanSettings:wlanSettingTable:wlan0:maxWirelessClients"}));
     if (!pass_gates(cmd, kRadioGate))
         return;
     auto arg = argument_or_usage(cmd, kArg, path);

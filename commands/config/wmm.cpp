@@ -82,6 +82,8 @@ bool take_value(std::string_view text, bool ok, std::string_view refusal, const 
 
 void set_category(std::string_view cmd, std::string_view path, const Side& side, int category)
 {
+    const ReadAhead ahead(
+        gate_keys(cmd, kClientGate | kRadioGate, {"system:wlanSettings:wlanSettingTable:wlan0:wmmSupport"}));
     if (!pass_gates(cmd, kClientGate | kRadioGate))
         return;
     auto aifs = argument(cmd, kAifsToken);
@@ -119,20 +121,12 @@ void set_category(std::string_view cmd, std::string_view path, const Side& side,
 
 }  // namespace
 
-int wmm_status_check(std::string_view iface)
-{
-    auto v = read_one("system:wlanSettings:wlanSettingTable:" + std::string(iface) + ":wmmSupport");
-    if (!v)
-        return -1;
-    return *v == "0" ? 1 : 0;
-}
-
 bool wmm_support_on()
 {
-    const int off = wmm_status_check("wlan0");
-    if (off == 1)
+    auto v = read_one("system:wlanSettings:wlanSettingTable:wlan0:wmmSupport");
+    if (v && *v == "0")
         say("error: enable wmm support before configuring parameter");
-    return off == 0;
+    return v && *v != "0";
 }
 
 void config_wlan_wmm_ap_voice(std::string& cmd)

@@ -83,7 +83,7 @@ TEST(CheckIprange, FourFieldsOfZeroTo255)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         int result = -1;
-        EXPECT_EQ(captured([&] { result = check_iprange(c.text); }), c.printed);
+        EXPECT_EQ(captured([&] { result = address_fields_ok(c.text, kIpAddress) ? 0 : 1; }), c.printed);
         EXPECT_EQ(result, c.result);
     }
 }
