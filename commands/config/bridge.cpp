@@ -28,6 +28,17 @@ constexpr std::string_view kBadMac = "error:enter valid mac address";
 constexpr std::string_view kBroadcastMac = "error:Broadcast MAC address are not allowed,enter valid mac address";
 constexpr std::string_view kMulticastMac = "error:multicast mac address not allowed";
 
+// What the gates and checks of a bridge command read, for its ReadAhead.
+std::vector<std::string> bridge_reads(std::string_view cmd)
+{
+    std::vector<std::string> keys =
+        gate_keys(cmd, kRadioGate, {std::string(kWlan0Key) + "apMode", "system:monitor:macAddress:wlan0"});
+    if (auto record = bridge_record_of(cmd))
+        for (std::string_view last : {":wdsWepKeyType", ":wdsWepPassPhrase"})
+            keys.push_back(*record + std::string(last));
+    return keys;
+}
+
 // The gates of every bridge command, then its argument (token 9, or the rest
 // of the line when `spaced`; `list` is printed for a missing one): the bridge
 // record and the argument when all pass.
@@ -181,7 +192,7 @@ int check_apmode_wds(int radio, int profile)
     auto mode = stored_operation_mode(radio);
     if (!mode)
         return -1;
-    if (*mode == "0" || *mode == "5") {
+    if (*mode == kStoredAp || *mode == kStoredClient) {
         say("error: configuration not allowed for access-point-mode \"AP\" and \"client\"");
         return 0;
     }
@@ -196,6 +207,7 @@ int check_apmode_wds(int radio, int profile)
 
 void config_wlan_repeater_security_name(std::string& cmd)
 {
+    const ReadAhead ahead(bridge_reads(cmd));
     auto name = bridge_text(cmd, 1, 32, "string should 1 to 32 characters");
     if (!name)
         return;
@@ -205,15 +217,18 @@ void config_wlan_repeater_security_name(std::string& cmd)
 
 void config_wlan_repeater_security_status(std::string& cmd)
 {
+    const ReadAhead ahead(bridge_reads(cmd));
     apply_bridge_choice(cmd, kStatus);
 }
 void config_wlan_repeater_security_encryption(std::string& cmd)
 {
+    const ReadAhead ahead(bridge_reads(cmd));
     apply_bridge_choice(cmd, kEncryption);
 }
 
 void config_wlan_repeater_security_authentication(std::string& cmd)
 {
+    const ReadAhead ahead(bridge_reads(cmd));
     static constexpr BridgeChoice row{kBridgeAuthentications, "\topen\twpapsk\twpa2psk", {}};
     auto chosen = bridge_choice(cmd, row);
     if (!chosen)
@@ -228,6 +243,7 @@ void config_wlan_repeater_security_authentication(std::string& cmd)
 
 void config_wlan_repeater_security_wepkeytype(std::string& cmd)
 {
+    const ReadAhead ahead(bridge_reads(cmd));
     static constexpr BridgeChoice row{kWepKeyTypes, "\t64\t128\t152", {}};
     if (auto chosen = bridge_choice(cmd, row))
         wep_keys_for_type(kBridgeWep, chosen->first, chosen->second);
@@ -235,6 +251,7 @@ void config_wlan_repeater_security_wepkeytype(std::string& cmd)
 
 void config_wlan_repeater_security_wepkey(std::string& cmd)
 {
+    const ReadAhead ahead(bridge_reads(cmd));
     auto key = bridge_command(cmd);
     if (!key)
         return;
@@ -252,6 +269,7 @@ void config_wlan_repeater_security_wepkey(std::string& cmd)
 
 void config_wlan_repeater_security_weppassphrase(std::string& cmd)
 {
+    const ReadAhead ahead(bridge_reads(cmd));
     auto phrase = bridge_text(cmd, 0, 39, "string should be 0 to 39 characters");
     if (!phrase)
         return;
@@ -265,6 +283,7 @@ void config_wlan_repeater_security_weppassphrase(std::string& cmd)
 
 void config_wlan_repeater_security_presharedkey(std::string& cmd)
 {
+    const ReadAhead ahead(bridge_reads(cmd));
     auto psk = bridge_text(cmd, 8, 63, "string should be 8 to 63 characters");
     if (!psk)
         return;
@@ -274,6 +293,7 @@ void config_wlan_repeater_security_presharedkey(std::string& cmd)
 
 void config_wlan_repeater_security_mac(std::string& cmd)
 {
+    const ReadAhead ahead(bridge_reads(cmd));
     auto mac = bridge_command(cmd);
     if (!mac)
         return;
@@ -323,6 +343,7 @@ void config_sta_macclone_address(std::string& cmd)
         say(kNotClientMode);
         return;
     }
+    const ReadAhead ahead(gate_keys(cmd, kRadioGate, {std::string(kSta) + "macClone"}));
     if (check_radio(radio_of(cmd)) != 1)
         return;
     // "?" is no request for help here: it is refused as an address.

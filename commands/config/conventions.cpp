@@ -287,7 +287,7 @@ int check_apmode(int radio)
         return 0;
     auto reply = quiet_reply(std::string(kWlan0Key) + "apMode");
     const std::string value = reply ? dbcom::unescape_namevalue_to_value(*reply).value_or("") : "";
-    return value == "0" || value == "5" ? 1 : 0;
+    return value == kStoredAp || value == kStoredClient ? 1 : 0;
 }
 
 int profile_status(int radio, int profile)

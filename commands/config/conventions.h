@@ -24,6 +24,10 @@ namespace commands {
 
 // Key prefix of every radio setting; wlan0 is the only radio.
 inline constexpr std::string_view kWlan0Key = "system:wlanSettings:wlanSettingTable:wlan0:";
+// Stored operation modes ("apMode") that the checks tell apart. The shell's
+// own mode is the one it started in: shell::client_mode().
+inline constexpr std::string_view kStoredAp = "0";
+inline constexpr std::string_view kStoredClient = "5";
 
 // ---- store errors ----------------------------------------------------------
 

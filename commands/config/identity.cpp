@@ -187,6 +187,7 @@ void config_country(std::string& cmd)
             list_countries_for(*region);
         return;
     }
+    const ReadAhead ahead({basic_key("sysCountryRegion"), std::string(kRegionKey)});
     auto current = read_one(basic_key("sysCountryRegion"));
     if (!current)
         return;
@@ -250,6 +251,7 @@ void config_ip_gateway(std::string& cmd)
         say(kAddress.not_four);
         return;
     }
+    const ReadAhead ahead({basic_key("networkIntegralityCheck"), std::string(kMonitorIp)});
     if (*gateway == "0.0.0.0") {
         auto integrity = read_token(basic_key("networkIntegralityCheck"));
         if (!integrity)
@@ -299,6 +301,9 @@ void config_dhcp_client(std::string& cmd)
     auto word = argument_or_usage(cmd, 4, "config ip dhcp-client");
     if (!word)
         return;
+    const ReadAhead ahead({basic_key("dhcpClientStatus"), basic_key("managementVlanID"),
+                           "system:dhcpsSettings:dhcpsVlanId", "system:dhcpsSettings:dhcpServerStatus",
+                           std::string(kMonitorIp)});
     auto current = read_one(basic_key("dhcpClientStatus"));
     if (!current || !own_dhcp_server_allows_client())
         return;

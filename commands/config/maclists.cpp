@@ -192,8 +192,16 @@ std::optional<std::string> mac_argument(std::string_view cmd, std::string_view p
     return mac;
 }
 
+// What the gates and the list checks read, for a ReadAhead.
+std::vector<std::string> list_reads(std::string_view cmd)
+{
+    return gate_keys(cmd, kClientGate | kRadioGate,
+                     {kAclMode, "system:wlanSettings:wlanSettingTable:wlan0:rogueApDetection"});
+}
+
 void add_mac(const MacList& list, std::string_view cmd)
 {
+    const ReadAhead ahead(list_reads(cmd));
     auto mac = mac_argument(cmd, list.add_path, kLengthRefusal);
     if (!mac || !list.may_add() || !addable_form(list, *mac))
         return;
@@ -207,6 +215,7 @@ void add_mac(const MacList& list, std::string_view cmd)
 
 void delete_mac(const MacList& list, std::string_view cmd)
 {
+    const ReadAhead ahead(list_reads(cmd));
     // Both lists need the full 17 characters: the separators are replaced by
     // position, and a shorter text would find a listed address by its start.
     auto mac = mac_argument(cmd, list.del_path, list.del_length);
@@ -290,6 +299,11 @@ void config_wlan_knownap_del(std::string& cmd)
 void config_wlan_macacl_database(std::string& cmd)
 {
     static constexpr Choice modes[] = {{"local", "1"}, {"remote", "2"}, {"disable", "0"}};
+    std::vector<std::string> keys = gate_keys(cmd, kClientGate | kRadioGate);
+    for (int vap = 0; vap < 8; ++vap)
+        for (std::string_view last : {":vlanType", ":authenticationType"})
+            keys.push_back("system:vapSettings:vapSettingTable:wlan0:vap" + std::to_string(vap) + std::string(last));
+    const ReadAhead ahead(keys);
     if (!pass_gates(cmd, kClientGate | kRadioGate))
         return;
     auto word = argument_or_usage(cmd, kArg, "config interface wlan 2.4GHz macacl-database");

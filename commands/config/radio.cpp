@@ -358,23 +358,23 @@ void config_wlan_operation_mode(std::string& cmd)
     if (!code)
         return;
     const bool in_client = shell::client_mode();
-    if (*code == "5" && in_client)
+    if (*code == kStoredClient && in_client)
         return;
-    if (*code == "5" || (*code == "0" && in_client)) {
+    if (*code == kStoredClient || (*code == kStoredAp && in_client)) {
         if (!confirm_reboot("Changes will be applied only after rebooting"))
             return;
     }
     auto channel = read_one(wlan_key("channel"));
     if (!channel)
         return;
-    if (*channel == "0" && *code != "0" && *code != "5") {
+    if (*channel == "0" && *code != kStoredAp && *code != kStoredClient) {
         say("ERROR: as channel is set to 'auto', only 'ap/client' mode is allowed as operation-mode");
         return;
     }
     write_and_save(wlan_key("apMode"), *code);
     // Client mode is entered and left only through a restart, also when
     // the write failed.
-    if (*code == "5" || in_client)
+    if (*code == kStoredClient || in_client)
         reboot_device();
 }
 

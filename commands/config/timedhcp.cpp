@@ -214,7 +214,10 @@ void config_timezone(std::string& cmd)
 void config_ntpserver(std::string& cmd)
 {
     auto name = argument_or_usage(cmd, kArg, "config time ntp-server");
-    if (!name || !service_on({kNtpClient, "ERROR: enable ntp-client status before configuring ntp-server"}) ||
+    if (!name)
+        return;
+    const ReadAhead ahead({std::string(kNtpClient), "system:timeSettings:customNtpServer"});
+    if (!service_on({kNtpClient, "ERROR: enable ntp-client status before configuring ntp-server"}) ||
         !service_on({"system:timeSettings:customNtpServer",
                      "ERROR: enable custom_ntp_server status before configuring ntp-server"}))
         return;
@@ -359,6 +362,8 @@ void config_dhcp(std::string& cmd)
         return;
     // With the server on the management VLAN, a DHCP client there would
     // compete with it; the refusal stands for either word.
+    const ReadAhead ahead({"system:basicSettings:managementVlanID", "system:dhcpsSettings:dhcpsVlanId",
+                           "system:basicSettings:dhcpClientStatus"});
     auto mgmt_vlan = read_one("system:basicSettings:managementVlanID");
     if (!mgmt_vlan)
         return;
