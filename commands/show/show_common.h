@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,26 +50,15 @@ inline std::string redirect_name(std::string_view cmd)
     return std::string(rest.substr(0, rest.find(' ')));
 }
 
+// The lexical normal form of `path`: no repeated separators, no "." and no
+// name followed by "..", no ".." just under the root; "." when nothing is
+// left. A separator at the end stays unless the path ends in "..".
+std::string normal_path(std::string_view path);
+
 // Where "> name" writes: an absolute name is a device path ("/.." stays at
 // the device's "/"), a relative one is taken from the menu directory. A name
-// that would leave the device root gives "" (no file).
-inline std::string redirect_path(const std::string& name)
-{
-    namespace fs = std::filesystem;
-    if (name.front() == '/')
-        return lx::device_path(fs::path(name).lexically_normal().string());
-    std::error_code ec;
-    const fs::path cwd = fs::current_path(ec);
-    if (ec)
-        return {};
-    const std::string path = (cwd / name).lexically_normal().string();
-    if (lx::device_root().empty())
-        return path;
-    const std::string root = fs::weakly_canonical(lx::device_root(), ec).string();
-    if (ec || !path.starts_with(root + "/"))
-        return {};
-    return path;
-}
+// that would leave the device root (its links resolved) gives "" (no file).
+std::string redirect_path(const std::string& name);
 
 inline std::string shell_quoted(std::string_view word)
 {
