@@ -12,12 +12,7 @@ void run_cases(const std::vector<Case>& cases)
 void run_without_argument(const std::vector<std::pair<std::string, std::string>>& commands, Model model)
 {
     Device d(model);
-    std::string input, expected;
-    for (const auto& [cmd, printed] : commands) {
-        input += cmd + "\n" + cmd + " ?\n";
-        expected += printed + printed;
-    }
-    lxtest::expect_unsaved_run(d, input, expected);
+    lxtest::expect_alone_and_asked(d, commands);
 }
 
 }  // namespace families

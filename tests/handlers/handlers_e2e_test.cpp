@@ -6,94 +6,28 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
-#include <map>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "dbcom.h"
-#include "harness.h"
+#include "device.h"
 #include "pty.h"
-
-using lxtest::Daemon;
-using lxtest::TempRoot;
 
 namespace {
 
 const std::string kW = "system:wlanSettings:wlanSettingTable:wlan0:";
 const std::string kB = "system:basicSettings:";
 
-using Settings = std::vector<std::pair<std::string, std::string>>;
+using lxtest::Settings;
+using lxtest::usage;
 
-// A device: its root, the region it was made for, its daemon, and a client
-// of our own to set up state and read back what the shell stored.
-class Device {
+// The shared device, sold for a region: the country commands follow it.
+class Device : public lxtest::Device {
 public:
-    explicit Device(const std::string& region = "EU")
-    {
-        std::string info = root_.read("etc/device-info");
-        std::istringstream lines(info);
-        std::string line, kept;
-        while (std::getline(lines, line))
-            if (line.rfind("system:monitor:region ", 0) != 0)
-                kept += line + "\n";
-        root_.write("etc/device-info", kept + "system:monitor:region " + region + "\n");
-        daemon_.emplace(root_);
-        connect();
-    }
-
-    std::string get(const std::string& key)
-    {
-        std::string value, err;
-        dbcom::dbcom_get_one(h_.get(), key, value, err);
-        EXPECT_EQ(err, "") << key;
-        return value;
-    }
-
-    // Set and save, as a device that was configured so.
-    void put(const Settings& settings)
-    {
-        std::string text, result, err;
-        for (const auto& [k, v] : settings)
-            text += k + " " + v + "\n";
-        ASSERT_EQ(dbcom::dbcom_set_buffer(h_.get(), text, result, err), 0) << err;
-        ASSERT_EQ(dbcom::dbcom_save(h_.get(), result, err), 0) << err;
-    }
-
-    // The shell's output for `input` on a pipe (no prompts: not a terminal).
-    std::string run(const std::string& input)
-    {
-        lxtest::RunResult r = lxtest::run_cli(root_, input, {}, 40);
-        EXPECT_EQ(r.status, 0);
-        // A simulated reboot restarts the daemon: reconnect for the reads.
-        connect();
-        return r.out;
-    }
-
-    // The output of one line (and the answers that follow it).
-    std::string one(const std::string& line) { return run(line + "\n"); }
-
-    std::string log() const { return root_.read("var/log/messages"); }
-    const TempRoot& root() const { return root_; }
-
-private:
-    void connect()
-    {
-        h_ = dbcom::dbcom_init(root_.file("tmp/confd_get"), root_.file("tmp/confd_set"), 1);
-        ASSERT_TRUE(h_);
-    }
-
-    TempRoot root_;
-    std::optional<Daemon> daemon_;
-    dbcom::HandlePtr h_;
+    explicit Device(const std::string& region = "EU") : lxtest::Device(lxtest::with_region(region)) {}
 };
 
 // What the device's reboot utility prints.
 const std::string kRebooting = "The system is going down for reboot NOW!\n";
-
-std::string usage(const std::string& text) { return "\n\r" + text + "\n\r\n"; }
 
 bool contains(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
 
@@ -105,29 +39,10 @@ int count_of(const std::string& hay, const std::string& needle)
     return n;
 }
 
-struct StoreCase {
-    const char* why;
-    Settings setup;
-    std::string line;
-    std::string printed;  // must appear in the output ("" for nothing to check)
-    Settings expect;      // keys and the values the daemon must hold afterwards
-};
-
-void run_store_cases(const std::vector<StoreCase>& cases)
+// Each row on a device of its own; its whole output and what it leaves held.
+void run_store_cases(const std::vector<lxtest::CaseRow<>>& rows)
 {
-    for (const StoreCase& c : cases) {
-        SCOPED_TRACE(std::string(c.why) + ": " + c.line);
-        Device d;
-        if (!c.setup.empty())
-            d.put(c.setup);
-        const std::string out = d.one(c.line);
-        if (!c.printed.empty())
-            EXPECT_TRUE(contains(out, c.printed)) << out;
-        else
-            EXPECT_EQ(out, "");
-        for (const auto& [k, v] : c.expect)
-            EXPECT_EQ(d.get(k), v) << k;
-    }
+    lxtest::run_case_rows<Device>(rows);
 }
 
 }  // namespace
@@ -235,10 +150,7 @@ TEST(RadioCommands, RefusalsLeaveTheStoreAlone)
 
 TEST(RadioCommands, UsageAndChoiceListsWithoutArgument)
 {
-    struct Case {
-        std::string cmd;
-        std::string printed;
-    } cases[] = {
+    const lxtest::Lines commands = {
         {"config interface wlan 2.4GHz radio", usage("Usage:config interface wlan 2.4GHz radio [enable|disable]")},
         {"config interface wlan 2.4GHz mode", "11b\t11bg\t11ng\n"},
         {"config interface wlan 2.4GHz operation-mode", "\tap\tclient\tp2p\tp2p-ap\tp2mp\tp2mp-ap\n"},
@@ -249,15 +161,8 @@ TEST(RadioCommands, UsageAndChoiceListsWithoutArgument)
         {"config interface wlan 2.4GHz antenna",
          usage("Usage:config interface wlan 2.4GHz antenna [internal|external]")},
     };
-    // One shell run: each command alone and with "?" gives the same text.
     Device d;
-    std::string input;
-    for (const Case& c : cases)
-        input += c.cmd + "\n" + c.cmd + " ?\n";
-    std::string expected;
-    for (const Case& c : cases)
-        expected += c.printed + c.printed;
-    EXPECT_EQ(d.run(input), expected);
+    lxtest::expect_alone_and_asked(d, commands);
 }
 
 TEST(RadioCommands, ChannelListFollowsCountryModeAndWidth)
@@ -316,41 +221,28 @@ TEST(Gates, RefuseBeforeAnythingElse)
     const std::string client = "error: parameter setting not allowed in client mode\n";
     const std::string radio_off = "error: enable radio-setting before configuring parameter\n";
     const std::string legacy = "error: parameter setting not allowed in legacy mode(11b,11bg,11a)\n";
-    struct Case {
-        const char* why;
-        Settings setup;
-        std::string line;
-        std::string printed;  // the whole output
-    } cases[] = {
+    run_store_cases({
         {"client mode, even without an argument", {{kW + "apMode", "5"}}, "config interface wlan 2.4GHz channel",
-         client},
-        {"client mode", {{kW + "apMode", "5"}}, "config interface wlan 2.4GHz channelwidth 20", client},
-        {"client mode", {{kW + "apMode", "5"}}, "config interface wlan 2.4GHz rate best", client},
-        {"client mode", {{kW + "apMode", "5"}}, "config interface wlan 2.4GHz mcsrate 1", client},
-        {"client mode", {{kW + "apMode", "5"}}, "config interface wlan 2.4GHz 11dSupport enable", client},
-        {"radio off", {{kW + "radioStatus", "0"}}, "config interface wlan 2.4GHz channel 6", radio_off},
-        {"radio off", {{kW + "radioStatus", "0"}}, "config interface wlan 2.4GHz mode 11b", radio_off},
-        {"radio off", {{kW + "radioStatus", "0"}}, "config interface wlan 2.4GHz operation-mode ap", radio_off},
-        {"radio off", {{kW + "radioStatus", "0"}}, "config interface wlan 2.4GHz channelwidth", radio_off},
-        {"radio off", {{kW + "radioStatus", "0"}}, "config interface wlan 2.4GHz rate", radio_off},
-        {"radio off", {{kW + "radioStatus", "0"}}, "config interface wlan 2.4GHz mcsrate 1", radio_off},
-        {"radio off", {{kW + "radioStatus", "0"}}, "config interface wlan 2.4GHz antenna external", radio_off},
-        {"legacy mode", {{kW + "operateMode", "1"}}, "config interface wlan 2.4GHz channelwidth 40", legacy},
-        {"legacy mode", {{kW + "operateMode", "0"}}, "config interface wlan 2.4GHz channelwidth", legacy},
+         client, {}},
+        {"client mode", {{kW + "apMode", "5"}}, "config interface wlan 2.4GHz channelwidth 20", client, {}},
+        {"client mode", {{kW + "apMode", "5"}}, "config interface wlan 2.4GHz rate best", client, {}},
+        {"client mode", {{kW + "apMode", "5"}}, "config interface wlan 2.4GHz mcsrate 1", client, {}},
+        {"client mode", {{kW + "apMode", "5"}}, "config interface wlan 2.4GHz 11dSupport enable", client, {}},
+        {"radio off", {{kW + "radioStatus", "0"}}, "config interface wlan 2.4GHz channel 6", radio_off, {}},
+        {"radio off", {{kW + "radioStatus", "0"}}, "config interface wlan 2.4GHz mode 11b", radio_off, {}},
+        {"radio off", {{kW + "radioStatus", "0"}}, "config interface wlan 2.4GHz operation-mode ap", radio_off, {}},
+        {"radio off", {{kW + "radioStatus", "0"}}, "config interface wlan 2.4GHz channelwidth", radio_off, {}},
+        {"radio off", {{kW + "radioStatus", "0"}}, "config interface wlan 2.4GHz rate", radio_off, {}},
+        {"radio off", {{kW + "radioStatus", "0"}}, "config interface wlan 2.4GHz mcsrate 1", radio_off, {}},
+        {"radio off", {{kW + "radioStatus", "0"}}, "config interface wlan 2.4GHz antenna external", radio_off, {}},
+        {"legacy mode", {{kW + "operateMode", "1"}}, "config interface wlan 2.4GHz channelwidth 40", legacy, {}},
+        {"legacy mode", {{kW + "operateMode", "0"}}, "config interface wlan 2.4GHz channelwidth", legacy, {}},
         {"schedule owns the radio", {{kB + "scheduledWirelessStatus", "1"}},
          "config interface wlan 2.4GHz radio disable",
-         "\nDisable wireless schedularstatus before configuring the radio status \n"},
+         "\nDisable wireless schedularstatus before configuring the radio status \n", {}},
         {"schedule owns the mode", {{kB + "scheduledWirelessStatus", "1"}}, "config interface wlan 2.4GHz mode 11b",
-         "\nDisable wireless schedular status before configuring the mode \n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.why) + ": " + c.line);
-        Device d;
-        d.put(c.setup);
-        const std::string before = d.root().read("var/config");
-        EXPECT_EQ(d.one(c.line), c.printed);
-        EXPECT_EQ(d.root().read("var/config"), before);
-    }
+         "\nDisable wireless schedular status before configuring the mode \n", {}},
+    });
 }
 
 TEST(Gates, ClientModeLeavesTheRadioAndModeCommands)
@@ -360,32 +252,22 @@ TEST(Gates, ClientModeLeavesTheRadioAndModeCommands)
     // WMM limits, no width; 11b keeps all that goes with it.
     const std::string ap3 = "system:wmmSettings:wmmApEdcaSettingTable:wlan0:3:wmmApEdcaMaxBurst";
     const std::string sta4 = "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:4:wmmStaEdcaTxopLimit";
-    struct Case {
-        const char* why;
-        Settings setup;
-        std::string line;
-        Settings expect;
-    } mode_changes[] = {
+    const std::string client = kW + "apMode";
+    run_store_cases({
         {"11bg keeps an 11b-only channel and the 11b limits",
-         {{kB + "sysCountryRegion", "392"}, {kW + "operateMode", "0"}, {kW + "channel", "14"}, {ap3, "6016"}},
+         {{client, "5"}, {kB + "sysCountryRegion", "392"}, {kW + "operateMode", "0"}, {kW + "channel", "14"},
+          {ap3, "6016"}},
          "config interface wlan 2.4GHz mode 11bg",
+         "",
          {{kW + "operateMode", "1"}, {kW + "channel", "14"}, {ap3, "6016"}}},
-        {"11ng keeps the 11b limits", {{kW + "operateMode", "0"}, {sta4, "3264"}},
-         "config interface wlan 2.4GHz mode 11ng", {{kW + "operateMode", "2"}, {sta4, "3264"}}},
+        {"11ng keeps the 11b limits", {{client, "5"}, {kW + "operateMode", "0"}, {sta4, "3264"}},
+         "config interface wlan 2.4GHz mode 11ng", "", {{kW + "operateMode", "2"}, {sta4, "3264"}}},
         {"11b still takes its limits, rate and width",
-         {{kW + "operateMode", "1"}, {kW + "dataRate", "108"}},
+         {{client, "5"}, {kW + "operateMode", "1"}, {kW + "dataRate", "108"}},
          "config interface wlan 2.4GHz mode 11b",
+         "",
          {{kW + "operateMode", "0"}, {kW + "dataRate", "0"}, {ap3, "6016"}, {sta4, "3264"}}},
-    };
-    for (const Case& c : mode_changes) {
-        SCOPED_TRACE(c.why);
-        Device d;
-        d.put({{kW + "apMode", "5"}});
-        d.put(c.setup);
-        EXPECT_EQ(d.one(c.line), "");
-        for (const auto& [k, v] : c.expect)
-            EXPECT_EQ(d.get(k), v) << k;
-    }
+    });
     Device d;
     d.put({{kW + "apMode", "5"}});
     EXPECT_EQ(d.one("config interface wlan 2.4GHz antenna external"), "");
@@ -400,21 +282,21 @@ TEST(Reboots, OperationModeConfirmation)
                                  "Do you want to apply the change and reboot now('yes' or 'no')? ";
     {
         Device d;
-        const std::string out = d.run("config interface wlan 2.4GHz operation-mode client\nno\n");
-        EXPECT_TRUE(contains(out, question)) << out;
+        EXPECT_EQ(d.one("config interface wlan 2.4GHz operation-mode client\nno"), question);
         EXPECT_EQ(d.get(kW + "apMode"), "0");
         EXPECT_FALSE(contains(d.log(), "reboot"));
     }
     {
         Device d;
         // "yes " is not yes; nor is an empty answer.
-        d.run("config interface wlan 2.4GHz operation-mode client\nyes \n"
-              "config interface wlan 2.4GHz operation-mode client\n\n");
+        EXPECT_EQ(d.run("config interface wlan 2.4GHz operation-mode client\nyes \n"
+                        "config interface wlan 2.4GHz operation-mode client\n\n"),
+                  question + question);
         EXPECT_EQ(d.get(kW + "apMode"), "0");
     }
     {
         Device d;
-        const std::string out = d.run("config interface wlan 2.4GHz operation-mode client\nyes\n");
+        EXPECT_EQ(d.one("config interface wlan 2.4GHz operation-mode client\nyes"), question + kRebooting);
         EXPECT_EQ(d.get(kW + "apMode"), "5");
         EXPECT_TRUE(contains(d.log(), "reboot")) << d.log();
     }
@@ -530,28 +412,18 @@ TEST(IdentityCommands, ApNameChangesThePromptAtOnce)
     }
     EXPECT_EQ(d.get(kB + "apName"), "AP-1");
 
-    struct Case {
-        const char* line;
-        const char* printed;
-    } refusals[] = {
-        {"config apname 1234", "enter valid name\n"},
-        {"config apname ap-", "enter valid name\n"},
-        {"config apname my ap", "enter valid name\n"},
-        {"config apname abcdefghijklmnop", "Name should be less than or equal to 15 characters\n"},
-    };
-    for (const Case& c : refusals) {
-        SCOPED_TRACE(c.line);
-        EXPECT_EQ(d.one(c.line), c.printed);
-    }
+    lxtest::expect_lines(d, {
+                                {"config apname 1234", "enter valid name\n"},
+                                {"config apname ap-", "enter valid name\n"},
+                                {"config apname my ap", "enter valid name\n"},
+                                {"config apname abcdefghijklmnop", "Name should be less than or equal to 15 characters\n"},
+                            });
     EXPECT_EQ(d.get(kB + "apName"), "AP-1");
 }
 
 TEST(IdentityCommands, UsageWithoutArgument)
 {
-    struct Case {
-        std::string cmd;
-        std::string printed;
-    } cases[] = {
+    const lxtest::Lines commands = {
         {"config apname", usage("Usage:config apname[name]")},
         {"config ip address", usage("Usage:config ip address[ipvalue netmask]")},
         {"config ip default-gateway", usage("Usage:config ip default-gateway[gatewayip]")},
@@ -560,12 +432,7 @@ TEST(IdentityCommands, UsageWithoutArgument)
         {"config ip network-integrity-check", usage("Usage:config ip network-integrity-check [enable|disable]")},
     };
     Device d;
-    std::string input, expected;
-    for (const Case& c : cases) {
-        input += c.cmd + "\n" + c.cmd + " ?\n";
-        expected += c.printed + c.printed;
-    }
-    EXPECT_EQ(d.run(input), expected);
+    lxtest::expect_alone_and_asked(d, commands);
 }
 
 TEST(Country, ListsWhatTheRegionAllows)

@@ -14,12 +14,7 @@ void run_refusals(const Settings& setup, const std::vector<std::pair<std::string
 {
     Device d(model);
     d.put(setup);
-    std::string input, expected;
-    for (const auto& [line, printed] : lines) {
-        input += line + "\n";
-        expected += printed;
-    }
-    lxtest::expect_unsaved_run(d, input, expected);
+    lxtest::expect_lines(d, lines);
 }
 
 }  // namespace sectest

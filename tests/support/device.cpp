@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 namespace lxtest {
 
 namespace {
@@ -23,6 +25,18 @@ void name_product(const TempRoot& root, const std::string& product)
     root.write("dev/mtd1", record);
 }
 
+// The region line of etc/device-info replaced; the daemon reads it when it
+// starts.
+void name_region(const TempRoot& root, const std::string& region)
+{
+    const std::string key = "system:monitor:region ";
+    std::string info = root.read("etc/device-info");
+    const std::size_t at = info.find(key);
+    if (at != std::string::npos)
+        info.erase(at, info.find('\n', at) + 1 - at);
+    root.write("etc/device-info", info + key + region + "\n");
+}
+
 }  // namespace
 
 DeviceFacts with_product(const std::string& product, int run_limit_s)
@@ -33,13 +47,32 @@ DeviceFacts with_product(const std::string& product, int run_limit_s)
     return facts;
 }
 
+DeviceFacts with_region(const std::string& region)
+{
+    DeviceFacts facts;
+    facts.region = region;
+    return facts;
+}
+
 Device::Device(const DeviceFacts& facts) : run_limit_s_(facts.run_limit_s)
 {
     if (!facts.device_info.empty())
         root_.write("etc/device-info", facts.device_info);
     if (!facts.product.empty())
         name_product(root_, facts.product);
+    if (!facts.region.empty())
+        name_region(root_, facts.region);
+    if (facts.config_unwritable) {
+        // A directory where the file was: the daemon cannot rename over it.
+        std::filesystem::remove(root_.file("var/config"));
+        root_.write("var/config/keep", "");
+    }
     daemon_.emplace(root_);
+    connect();
+}
+
+void Device::connect()
+{
     h_ = dbcom::dbcom_init(root_.file("tmp/confd_get"), root_.file("tmp/confd_set"), 1);
     EXPECT_TRUE(h_);
 }
@@ -51,21 +84,35 @@ std::string Device::get(const std::string& key)
     return value;
 }
 
+// The daemon's answer to setting `settings`, "" when it refused them.
+std::string Device::set(const Settings& settings)
+{
+    std::string text, result, err;
+    for (const auto& [k, v] : settings)
+        text += k + " " + v + "\n";
+    EXPECT_EQ(dbcom::dbcom_set_buffer(h_.get(), text, result, err), 0) << err << "\n" << text;
+    return result;
+}
+
 void Device::put(const Settings& settings)
 {
     if (settings.empty())
         return;
-    std::string text, result, err;
-    for (const auto& [k, v] : settings)
-        text += k + " " + v + "\n";
-    ASSERT_EQ(dbcom::dbcom_set_buffer(h_.get(), text, result, err), 0) << err;
+    std::string result = set(settings), err;
     ASSERT_EQ(dbcom::dbcom_save(h_.get(), result, err), 0) << err;
+}
+
+void Device::put_unsaved(const Settings& settings)
+{
+    if (!settings.empty())
+        set(settings);
 }
 
 std::string Device::run(const std::string& input)
 {
     const RunResult r = run_cli(root_, input, {}, run_limit_s_);
     EXPECT_EQ(r.status, 0);
+    connect();  // a reboot or a restore restarts the daemon
     return r.out;
 }
 
@@ -102,6 +149,26 @@ void expect_unsaved_run(Device& d, const std::string& input, const std::string& 
     const std::string before = d.saved();
     EXPECT_EQ(d.run(input), expected);
     EXPECT_EQ(d.saved(), before) << "something was written";
+}
+
+void expect_lines(Device& d, const Lines& lines)
+{
+    std::string input, expected;
+    for (const auto& [line, printed] : lines) {
+        input += line + "\n";
+        expected += printed;
+    }
+    expect_unsaved_run(d, input, expected);
+}
+
+void expect_alone_and_asked(Device& d, const Lines& commands)
+{
+    Lines lines;
+    for (const auto& [cmd, printed] : commands) {
+        lines.emplace_back(cmd, printed);
+        lines.emplace_back(cmd + " ?", printed);
+    }
+    expect_lines(d, lines);
 }
 
 }  // namespace lxtest
