@@ -2,7 +2,18 @@
 
 namespace families {
 
-Device::Device(Model model) : lxtest::Device(lxtest::with_product(model == Model::split_isolation ? "KV530" : "")) {}
+namespace {
+
+lxtest::DeviceFacts facts(Model model)
+{
+    lxtest::DeviceFacts f = lxtest::with_product(model == Model::split_isolation ? "KV530" : "");
+    f.config_unwritable = model == Model::config_unwritable;
+    return f;
+}
+
+}  // namespace
+
+Device::Device(Model model) : lxtest::Device(facts(model)) {}
 
 void run_cases(const std::vector<Case>& cases)
 {

@@ -18,8 +18,9 @@ using lxtest::usage;
 inline const std::string kWlan = "system:wlanSettings:wlanSettingTable:wlan0:";
 inline const std::string kBasic = "system:basicSettings:";
 
-// The product whose manufacturing record the device carries.
-enum class Model { plain, split_isolation };
+// The product whose manufacturing record the device carries, or a plain
+// device whose configuration file cannot be replaced (every save fails).
+enum class Model { plain, split_isolation, config_unwritable };
 
 class Device : public lxtest::Device {
 public:

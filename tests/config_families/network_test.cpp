@@ -76,18 +76,15 @@ TEST(BridgeCommands, UntaggedVlanNamesStoreErrorsAfterTheirNumber)
     const std::string name = "error: YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE \n";
     {
         SCOPED_TRACE("set refused: the daemon is gone");
-        lxtest::TempRoot root;
-        EXPECT_EQ(lxtest::run_cli(root, "config vlan untagged-vlan 5\n").out, " err 0 \n" + name);
+        Device d;
+        d.daemon().stop();
+        EXPECT_EQ(d.run("config vlan untagged-vlan 5\n"), " err 0 \n" + name);
     }
     {
         // A configuration file that cannot be replaced: the set succeeds,
         // the save fails, and the other commands print the name alone.
         SCOPED_TRACE("save refused");
-        lxtest::TempRoot root;
-        std::remove(root.file("var/config").c_str());
-        root.write("var/config/keep", "");
-        lxtest::Daemon daemon(root);
-        EXPECT_EQ(lxtest::run_cli(root, "config vlan untagged-vlan 5\nconfig vlan management-vlan 5\n").out,
-                  "err 0 \n" + name + name);
+        Device d(Model::config_unwritable);
+        EXPECT_EQ(d.run("config vlan untagged-vlan 5\nconfig vlan management-vlan 5\n"), "err 0 \n" + name + name);
     }
 }

@@ -215,13 +215,10 @@ TEST(TuningCommands, SomeWorkInClientMode)
 TEST(TuningCommands, StoreErrorForms)
 {
     // A configuration file that cannot be replaced makes every save fail.
-    lxtest::TempRoot root;
-    std::remove(root.file("var/config").c_str());
-    root.write("var/config/keep", "");
-    lxtest::Daemon daemon(root);
+    Device d(Model::config_unwritable);
     const std::string input = kIf + "beacon-interval 200\n" + kIf + "wmm powersave enable\n" + kIf +
                               "client-isolation enable\n" + kIf + "aggregation-length 2048\n";
-    EXPECT_EQ(lxtest::run_cli(root, input).out,
+    EXPECT_EQ(d.run(input),
               "error: YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE \n"
               "error : YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE\n"
               "error : YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE\n"

@@ -128,10 +128,7 @@ TEST(WmmCommands, TypedInTheWmmMenu)
 TEST(WmmCommands, StoreErrorsDoNotStopTheLaterValues)
 {
     // A configuration file that cannot be replaced makes every save fail.
-    lxtest::TempRoot root;
-    std::remove(root.file("var/config").c_str());
-    root.write("var/config/keep", "");
-    lxtest::Daemon daemon(root);
+    Device d(Model::config_unwritable);
     const std::string err = "error: YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE \n";
-    EXPECT_EQ(lxtest::run_cli(root, kWmm + "ap-data3-voice 2 3 7 96\n").out, err + err + err + err);
+    EXPECT_EQ(d.run(kWmm + "ap-data3-voice 2 3 7 96\n"), err + err + err + err);
 }

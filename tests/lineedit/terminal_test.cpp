@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "harness.h"
+#include "device.h"
 #include "pty.h"
 
 namespace {
@@ -15,9 +15,8 @@ using lxtest::keys::ctl;
 using namespace std::chrono_literals;
 
 struct Shell {
-    lxtest::TempRoot root;
-    lxtest::Daemon daemon{root};
-    lxtest::Pty pty{{lxtest::bin("cli")}, root.path()};
+    lxtest::Device device;
+    lxtest::Pty pty{{lxtest::bin("cli")}, device.root().path()};
     std::string prompt;  // the top menu's: the device's AP name and "#"
 
     Shell()
@@ -155,34 +154,21 @@ TEST(TerminalCharacters, CommandsRunWithTheTerminalRestored)
 
 TEST(PlainInput, LinesWithAndWithoutTheFinalNewline)
 {
-    lxtest::TempRoot root;
-    lxtest::Daemon daemon(root);
-    auto r = lxtest::run_cli(root, "echo a\n\necho b\n");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("a\nb\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find('#'), std::string::npos);  // no prompts without a terminal
-
-    r = lxtest::run_cli(root, "echo a\necho b");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("a\n"), std::string::npos);
-    EXPECT_EQ(r.out.find("b\n"), std::string::npos);  // no newline: not a line
+    lxtest::Device d;
+    EXPECT_EQ(d.run("echo a\n\necho b\n"), "a\nb\n");  // no prompts without a terminal
+    EXPECT_EQ(d.run("echo a\necho b"), "a\n");           // no newline: not a line
 }
 
 TEST(InactivityTimeout, ArgumentsChecked)
 {
-    lxtest::TempRoot root;
-    lxtest::Daemon daemon(root);
-    auto r = lxtest::run_cli(root, "inactivity-logout-timeout abc\n"
-                                   "inactivity-logout-timeout ?\n"
-                                   "inactivity-logout-timeout -5\n"
-                                   "inactivity-logout-timeout\n"
-                                   "inactivity-logout-timeout 30\n");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "enter a valid value\n"
-                     "enter a valid value\n"
-                     "enter a valid value\n"
-                     "\n\rinactivity-logout-timeout [value]\n\r\n")
-        << r.out;
+    lxtest::Device d;
+    lxtest::expect_lines(d, {
+                                {"inactivity-logout-timeout abc", "enter a valid value\n"},
+                                {"inactivity-logout-timeout ?", "enter a valid value\n"},
+                                {"inactivity-logout-timeout -5", "enter a valid value\n"},
+                                {"inactivity-logout-timeout", "\n\rinactivity-logout-timeout [value]\n\r\n"},
+                                {"inactivity-logout-timeout 30", ""},
+                            });
 }
 
 // An idle shell ends when the time-out expires, with status 0, and not
@@ -227,9 +213,9 @@ TEST(HangUp, EndsTheShellButNeverHalfACommand)
         ::kill(sh.pty.pid(), SIGHUP);
         EXPECT_EQ(sh.pty.wait_exit(), 0);
         // What the daemon holds is what it saved: the command ran whole or not at all.
-        auto shown = lxtest::run_cli(sh.root, "show interface wlan 2.4GHz configuration\n");
-        const bool live = shown.out.find("beacon-interval " + value + "\n") != std::string::npos;
-        const bool saved = sh.root.read("var/config").find(":beaconInterval " + value + "\n") != std::string::npos;
+        const std::string shown = sh.device.one("show interface wlan 2.4GHz configuration");
+        const bool live = shown.find("beacon-interval " + value + "\n") != std::string::npos;
+        const bool saved = sh.device.saved().find(":beaconInterval " + value + "\n") != std::string::npos;
         EXPECT_EQ(live, saved);
     }
     Shell idle;

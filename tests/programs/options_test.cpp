@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include "device.h"
 
 namespace {
 
@@ -95,13 +95,10 @@ TEST(ProgramOptions, MkrootRefusesATargetThatLooksLikeAnOption)
 // connection; with no option its piped session is unchanged.
 TEST(ProgramOptions, ShellSessionUnchangedWithoutOptions)
 {
-    TempRoot root;
-    lxtest::Daemon daemon(root);
-    auto help = run_program(root, {bin("cli"), "--help"}, "show\n");
+    lxtest::Device d;
+    auto help = run_program(d.root(), {bin("cli"), "--help"}, "show\n");
     EXPECT_EQ(help.out.find("Lumbrix#"), std::string::npos);
-    auto session = lxtest::run_cli(root, "show\n");
-    EXPECT_EQ(session.status, 0);
-    EXPECT_EQ(session.out, "\tconfiguration interface system\n");
+    EXPECT_EQ(d.run("show\n"), "\tconfiguration interface system\n");
 }
 
 }  // namespace

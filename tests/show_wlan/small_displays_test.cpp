@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "dbcom.h"
-#include "harness.h"
+#include "device.h"
 #include "shell.h"
 #include "show/wlan_show.h"
 
@@ -19,28 +17,11 @@ const std::string kW = "system:wlanSettings:wlanSettingTable:wlan0:";
 
 class SmallDisplays : public testing::Test {
 protected:
-    SmallDisplays()
-    {
-        daemon_.emplace(root_);
-        handle_ = dbcom::dbcom_init(root_.file("tmp/confd_get"), root_.file("tmp/confd_set"), 1);
-        shell::state = handle_.get();
-    }
+    SmallDisplays() { shell::state = d_.handle(); }
     ~SmallDisplays() override { shell::state = nullptr; }
 
-    void put(const std::vector<std::pair<std::string, std::string>>& settings)
-    {
-        std::string text, result, err;
-        for (const auto& [k, v] : settings)
-            text += k + " " + v + "\n";
-        ASSERT_EQ(dbcom::dbcom_set_buffer(handle_.get(), text, result, err), 0) << err;
-    }
-
-    std::string get(const std::string& key)
-    {
-        std::string value, err;
-        dbcom::dbcom_get_one(handle_.get(), key, value, err);
-        return value;
-    }
+    void put(const lxtest::Settings& settings) { d_.put_unsaved(settings); }
+    std::string get(const std::string& key) { return d_.get(key); }
 
     // What show_current_wlan_setting writes to its stream, and that nothing
     // reaches the terminal.
@@ -57,9 +38,7 @@ protected:
         return text;
     }
 
-    lxtest::TempRoot root_;
-    std::optional<lxtest::Daemon> daemon_;
-    dbcom::HandlePtr handle_;
+    lxtest::Device d_;
 };
 
 TEST_F(SmallDisplays, RadioAddressWithColons)

@@ -9,11 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dbcom.h"
-#include "harness.h"
-
-using lxtest::Daemon;
-using lxtest::TempRoot;
+#include "device.h"
 
 namespace {
 
@@ -24,58 +20,19 @@ const std::string kSta = "system:staSettings:staSettingTable:wlan0:sta0:";
 const std::string kAcl = "system:accessControlSettings:wlanAccessControlLocalTable:wlan0:";
 const std::string kShow = "show interface wlan 2.4GHz configuration";
 
-using Settings = std::vector<std::pair<std::string, std::string>>;
+using lxtest::Settings;
 
-class Device {
+// The shared device, and the network name it starts with.
+class Device : public lxtest::Device {
 public:
-    Device()
-    {
-        daemon_.emplace(root_);
-        h_ = dbcom::dbcom_init(root_.file("tmp/confd_get"), root_.file("tmp/confd_set"), 1);
-    }
-
-    // Set and save in one go; the shell reads its operation mode from the
-    // saved configuration when it starts.
-    void put(const Settings& settings)
-    {
-        std::string text, result, err;
-        for (const auto& [k, v] : settings)
-            text += k + " " + v + "\n";
-        ASSERT_EQ(dbcom::dbcom_set_buffer(h_.get(), text, result, err), 0) << err << text;
-        ASSERT_EQ(dbcom::dbcom_save(h_.get(), result, err), 0) << err;
-    }
-
-    // A secret as the shell stores it: sealed by the device's tool.
-    std::string sealed(const std::string& clear)
-    {
-        root_.write("tmp/enc_dec.txt", clear + std::string(1, '\0'));
-        EXPECT_EQ(lxtest::run_program(root_, {lxtest::bin("db_enc"), "encrypt"}).status, 0);
-        return root_.read("tmp/enc_dec.txt");
-    }
-
-    std::string run(const std::string& lines)
-    {
-        const lxtest::RunResult r = lxtest::run_cli(root_, lines, {}, 40);
-        EXPECT_EQ(r.status, 0);
-        return r.out;
-    }
-
     // "Lumbrix-" and the last four hex digits of the radio's address.
     std::string factory_ssid() const
     {
-        const std::string info = root_.read("etc/device-info");
+        const std::string info = root().read("etc/device-info");
         const std::string key = "system:monitor:macAddress:wlan0 ";
         const std::string mac = info.substr(info.find(key) + key.size(), 17);
         return "Lumbrix-" + mac.substr(12, 2) + mac.substr(15, 2);
     }
-
-    const TempRoot& root() const { return root_; }
-    void stop_daemon() { daemon_.reset(); }
-
-private:
-    TempRoot root_;
-    std::optional<Daemon> daemon_;
-    dbcom::HandlePtr h_;
 };
 
 std::string stars(std::size_t n)
@@ -266,7 +223,7 @@ TEST(WlanListing, SecurityProfilesShowWordsAndMaskSecrets)
            {kVap + "1:vlanID", "20"},
            {kVap + "1:vlanAccessControl", "1"},
            {kVap + "1:clientSeparation", "2"},
-           {kVap + "1:presharedKey", d.sealed(psk)},
+           {kVap + "1:presharedKey", d.seal(psk)},
            {kVap + "1:authenticationType", "16"},
            {kVap + "1:encryption", "2"},
            {"system:info802dot1x:authinfo:priRadIpAddr", "192.168.0.5"},
@@ -277,8 +234,8 @@ TEST(WlanListing, SecurityProfilesShowWordsAndMaskSecrets)
            {kVap + "2:vlanAccessControlPolicy", "1"},
            {kVap + "2:wepKeyType", "128"},
            {kVap + "2:wepKeyNo", "3"},
-           {kVap + "2:wepKey3", d.sealed(wep)},
-           {kVap + "2:wepPassPhrase", d.sealed(phrase)}});
+           {kVap + "2:wepKey3", d.seal(wep)},
+           {kVap + "2:wepPassPhrase", d.seal(phrase)}});
     const std::string out = d.run(kShow + "\n");
     EXPECT_EQ(between(out, "\n\tsecurity-profile 2\n", "\n\tsecurity-profile 4\n"),
               "\t\tstatus enabled\n"
@@ -350,7 +307,7 @@ TEST(WlanListing, BridgeBlocksShowOnlyOutsideThePlainApMode)
                {kWds + "0:remoteMacAddress", "00-11-22-33-44-55"},
                {kWds + "0:wdsAuthenticationtype", "2"},
                {kWds + "0:wdsEncryption", "2"},
-               {kWds + "0:wdsPresharedkey", d.sealed("bridgekey1")}});
+               {kWds + "0:wdsPresharedkey", d.seal("bridgekey1")}});
         const std::string out = d.run(kShow + "\n");
         EXPECT_EQ(between(out, "\twireless-bridge\n\t\tsecurity-profile 1\n", "\t\tsecurity-profile 2\n"), c.block);
         EXPECT_EQ(out.find("bridgekey1"), std::string::npos);
@@ -366,7 +323,7 @@ TEST(WlanListing, ClientModeShowsTheStationProfileAlone)
            {kSta + "macCloneAddr", "00-1A-2B-4D-5E-6F"},
            {kSta + "authenticationType", "32"},
            {kSta + "encryption", "4"},
-           {kSta + "presharedKey", d.sealed("client-key")}});
+           {kSta + "presharedKey", d.seal("client-key")}});
     std::string rows = kFactoryRadioRows;
     rows.replace(rows.find("apmode ap"), 9, "apmode client");
     EXPECT_EQ(d.run(kShow + "\n"), "\ninterface wlan 2.4GHz\n" + rows +
@@ -448,7 +405,7 @@ TEST(WlanListing, AFileOutsideTheDeviceRootIsNeverWritten)
 TEST(WlanListing, WithoutTheDaemonTheListingStopsAtItsHeading)
 {
     Device d;
-    d.stop_daemon();
+    d.daemon().stop();
     const std::string out = d.run(kShow + " > /tmp/wlan.txt\n" + kShow + "\n");
     // Each run names the failure and the shell goes on to the next line.
     EXPECT_NE(out.find("error: YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE \n"), std::string::npos) << out;

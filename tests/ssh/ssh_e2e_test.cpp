@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "harness.h"
+#include "device.h"
 #include "pty.h"
 #include "sshd.h"
 
@@ -23,9 +23,8 @@ const std::string prompt = "Lumbrix#";
 const std::string home = "\x1b[H", end = "\x1b[F", del = "\x1b[3~";
 
 struct Remote {
-    lxtest::TempRoot root;
-    lxtest::Daemon daemon{root};
-    lxtest::SshServer sshd{root};
+    lxtest::Device device;
+    lxtest::SshServer sshd{device.root()};
 };
 
 #define SKIP_WITHOUT_SSHD(remote)                                                                   \
@@ -138,7 +137,7 @@ TEST(SshSession, TranscriptOfAnAdministratorsSession)
     EXPECT_TRUE(s.shows(prompt + "config interface wlan 2.4GHz security-profile 1 ssid " + ssid + "\n"));
     s.line("show interface wlan 2.4GHz configuration");
     EXPECT_TRUE(s.shows("ssid " + ssid + "\n")) << s.term.screen().text();
-    EXPECT_NE(r.root.read("var/config").find(":vap0:ssid " + ssid + "\n"), std::string::npos);
+    EXPECT_NE(r.device.saved().find(":vap0:ssid " + ssid + "\n"), std::string::npos);
 
     // A line with a secret runs but Up never shows it.
     s.line("config snmp read-community s3cret");
@@ -161,8 +160,8 @@ TEST(SshSession, HangUpInTheMiddleOfAListingLeavesNothingBehind)
     std::string log;
     for (int i = 0; i < 60000; ++i)
         log += "Dec 13 06:00:00 lumbrix daemon: event number " + std::to_string(i) + " of a long log\n";
-    r.root.write("var/log/messages", log);
-    const std::string config = r.root.read("var/config");
+    r.device.root().write("var/log/messages", log);
+    const std::string config = r.device.saved();
     {
         Session s(r);
         ASSERT_FALSE(r.sshd.session_processes().empty());
@@ -173,7 +172,7 @@ TEST(SshSession, HangUpInTheMiddleOfAListingLeavesNothingBehind)
     }
     const std::vector<pid_t> left = left_behind(r);
     EXPECT_TRUE(left.empty()) << left.size() << " processes left, the first " << left.front();
-    EXPECT_EQ(r.root.read("var/config"), config);
+    EXPECT_EQ(r.device.saved(), config);
 }
 
 // Two administrators change different settings at the same time: each sees
@@ -191,7 +190,7 @@ TEST(SshSession, TwoAdministratorsAtOnce)
     EXPECT_TRUE(a.shows("beacon-interval 200\n")) << a.term.screen().text();
     b.line("show interface wlan 2.4GHz configuration");
     EXPECT_TRUE(b.shows("ssid first\n")) << b.term.screen().text();
-    const std::string saved = r.root.read("var/config");
+    const std::string saved = r.device.saved();
     EXPECT_NE(saved.find(":vap0:ssid first\n"), std::string::npos);
     EXPECT_NE(saved.find(":beaconInterval 200\n"), std::string::npos);
     a.term.send("exit\r");

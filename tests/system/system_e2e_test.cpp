@@ -11,13 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "dbcom.h"
-#include "harness.h"
+#include "device.h"
 #include "maintenance.h"
 #include "secretbox.h"
 
-using lxtest::Daemon;
-using lxtest::TempRoot;
 
 namespace {
 
@@ -25,84 +22,30 @@ const std::string kPasswordKey = "system:basicSettings:adminPasswd";
 const std::string kApName = "system:basicSettings:apName";
 const std::string kExiting = "Exiting as password is changed.\n";
 
-std::string usage(const std::string& text)
-{
-    return "\n\r" + text + "\n\r\n";
-}
+using lxtest::usage;
 
 bool contains(const std::string& hay, const std::string& needle)
 {
     return hay.find(needle) != std::string::npos;
 }
 
-// A device with its daemon, and a client of our own that sets up state and
-// reads back what the shell stored.
-class Device {
+// The shared device, and what these commands restore or report.
+class Device : public lxtest::Device {
 public:
-    Device() : daemon_(root_) { connect(); }
-
-    std::string get(const std::string& key)
-    {
-        std::string value, err;
-        dbcom::dbcom_get_one(h_.get(), key, value, err);
-        EXPECT_EQ(err, "") << key;
-        return value;
-    }
-
-    void put(const std::string& key, const std::string& value, bool save = true)
-    {
-        std::string result, err;
-        ASSERT_EQ(dbcom::dbcom_set_one(h_.get(), key, value, result, err), 0) << err;
-        if (save) {
-            ASSERT_EQ(dbcom::dbcom_save(h_.get(), result, err), 0) << err;
-        }
-    }
-
-    // The shell's output for `input` on a pipe; it always ends with status 0.
-    std::string run(const std::string& input)
-    {
-        const lxtest::RunResult r = lxtest::run_cli(root_, input, {}, 40);
-        EXPECT_EQ(r.status, 0);
-        connect();  // a restore or a reboot restarts the daemon's connections
-        return r.out;
-    }
-
     // The stored password opened under this device's key ("" when it does not open).
     std::string password_plain()
     {
-        const auto key = lx::load_key(root_.file("etc/db_enc.key"));
+        const auto key = lx::load_key(root().file("etc/db_enc.key"));
         const auto plain = key ? lx::open_secret(*key, get(kPasswordKey)) : std::nullopt;
         return plain.value_or("");
     }
 
     std::string factory_password() const
     {
-        const std::string text = root_.read("etc/default-config");
+        const std::string text = root().read("etc/default-config");
         const auto at = text.find(kPasswordKey + " ") + kPasswordKey.size() + 1;
         return text.substr(at, text.find('\n', at) - at);
     }
-
-    std::string version() const
-    {
-        const std::string info = root_.read("etc/device-info");
-        const std::string key = "system:monitor:sysVersion ";
-        const auto at = info.find(key) + key.size();
-        return info.substr(at, info.find('\n', at) - at);
-    }
-
-    const TempRoot& root() const { return root_; }
-    Daemon& daemon() { return daemon_; }
-
-private:
-    void connect()
-    {
-        h_ = dbcom::dbcom_init(root_.file("tmp/confd_get"), root_.file("tmp/confd_set"), 1);
-        ASSERT_TRUE(h_);
-    }
-
-    TempRoot root_;
-    Daemon daemon_;
-    dbcom::HandlePtr h_;
 };
 
 }  // namespace
@@ -183,13 +126,13 @@ TEST(Password, RestoreDefaultWithoutAFactoryPasswordKeepsTheShell)
 TEST(FactoryDefault, RestoresTheFactoryFileAndTheShellStays)
 {
     Device d;
-    d.put(kApName, "Custom-AP");
+    d.put({{kApName, "Custom-AP"}});
     EXPECT_EQ(d.run("restore-factory-default\nrestore-factory-default\n"), "");
     EXPECT_EQ(d.get(kApName), "Lumbrix");
     EXPECT_EQ(d.root().read("var/config"), d.root().read("etc/default-config"));
     // The shell goes on with the reloaded daemon, and its next save keeps
     // the restored settings.
-    d.put(kApName, "Custom-AP");
+    d.put({{kApName, "Custom-AP"}});
     EXPECT_EQ(d.run("restore-factory-default\npassword After1\n"), kExiting);
     EXPECT_EQ(d.password_plain(), "After1");
     EXPECT_EQ(d.get(kApName), "Lumbrix");
@@ -198,7 +141,7 @@ TEST(FactoryDefault, RestoresTheFactoryFileAndTheShellStays)
 TEST(FactoryDefault, ADamagedFactoryFileIsRefused)
 {
     Device d;
-    d.put(kApName, "Custom-AP");
+    d.put({{kApName, "Custom-AP"}});
     const std::string factory = d.root().read("etc/default-config");
     d.root().write("etc/default-config", factory.substr(0, factory.size() / 3));
     EXPECT_EQ(d.run("restore-factory-default\npassword ?\n"),
@@ -209,8 +152,8 @@ TEST(FactoryDefault, ADamagedFactoryFileIsRefused)
 TEST(Reboot, RunsTheDeviceRebootWhichDropsUnsavedChanges)
 {
     Device d;
-    d.put(kApName, "Saved-AP");
-    d.put(kApName, "Unsaved-AP", false);  // the reboot must lose it
+    d.put({{kApName, "Saved-AP"}});
+    d.put_unsaved({{kApName, "Unsaved-AP"}});  // the reboot must lose it
     EXPECT_EQ(d.run("rebootAP extra\n"), "The system is going down for reboot NOW!\n");
     EXPECT_TRUE(contains(d.root().read("var/log/messages"), "reboot")) << d.root().read("var/log/messages");
     EXPECT_EQ(d.get(kApName), "Saved-AP");
