@@ -408,10 +408,9 @@ TEST(WlanListing, WithoutTheDaemonTheListingStopsAtItsHeading)
     d.daemon().stop();
     const std::string out = d.run(kShow + " > /tmp/wlan.txt\n" + kShow + "\n");
     // Each run names the failure and the shell goes on to the next line.
-    EXPECT_NE(out.find("error: YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE \n"), std::string::npos) << out;
-    EXPECT_EQ(out.find("security-profile"), std::string::npos) << out;
+    const std::string failure = "error: YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE \n";
+    EXPECT_EQ(out, failure + "\ninterface wlan 2.4GHz\n" + failure);
     EXPECT_EQ(d.root().read("tmp/wlan.txt"), "\ninterface wlan 2.4GHz\n");
-    EXPECT_NE(out.find("\ninterface wlan 2.4GHz\nerror: "), std::string::npos) << out;
 }
 
 // ---- the WMM commands --------------------------------------------------------
@@ -420,33 +419,23 @@ TEST(WmmCommands, PrintTheFourCategories)
 {
     const std::string ap = "system:wmmSettings:wmmApEdcaSettingTable:wlan0:";
     const std::string sta = "system:wmmSettings:wmmStaEdcaSettingTable:wlan0:";
-    const struct {
-        const char* why;
-        Settings setup;
-        std::string line;
-        std::string printed;
-    } cases[] = {
-        {"factory AP parameters", {}, "show interface wlan 2.4GHz wmm ap", kFactoryWmmAp},
-        {"factory station parameters", {}, "show interface wlan 2.4GHz wmm station", kFactoryWmmStation},
+    lxtest::run_case_rows<Device>({
+        {"factory AP parameters", {}, "show interface wlan 2.4GHz wmm ap", kFactoryWmmAp, {}},
+        {"factory station parameters", {}, "show interface wlan 2.4GHz wmm station", kFactoryWmmStation, {}},
         {"each value lands in its own column",
          {{ap + "3:wmmApEdcaAifs", "2"}, {ap + "3:wmmApEdcaCwMax", "31"}, {ap + "3:wmmApEdcaMaxBurst", "4096"}},
          "show interface wlan 2.4GHz wmm ap",
          "\t\tap-data0-best-effort \t3 \t15 \t63 \t0 \n\t\tap-data1-background \t7 \t15 \t1023 \t0 \n"
-         "\t\tap-data2-video\t \t2 \t7 \t31 \t4096 \n\t\tap-data3-voice\t \t1 \t3 \t7 \t1504 \n"},
+         "\t\tap-data2-video\t \t2 \t7 \t31 \t4096 \n\t\tap-data3-voice\t \t1 \t3 \t7 \t1504 \n",
+         {}},
         {"the station's limit column",
          {{sta + "4:wmmStaEdcaTxopLimit", "0"}, {sta + "1:wmmStaEdcaCwMin", "7"}},
          "show interface wlan 2.4GHz wmm station",
          "\t\tsta-data0-best-effort \t3 \t7 \t1023 \t0 \n\t\tsta-data1-background \t7 \t15 \t1023 \t0 \n"
-         "\t\tsta-data2-video\t \t2 \t7 \t15 \t3008 \n\t\tsta-data3-voice\t \t2 \t3 \t7 \t0 \n"},
-        {"nothing in client mode", {{kW + "apMode", "5"}}, "show interface wlan 2.4GHz wmm ap", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.why);
-        Device d;
-        if (!c.setup.empty())
-            d.put(c.setup);
-        EXPECT_EQ(d.run(c.line + "\n"), c.printed);
-    }
+         "\t\tsta-data2-video\t \t2 \t7 \t15 \t3008 \n\t\tsta-data3-voice\t \t2 \t3 \t7 \t0 \n",
+         {}},
+        {"nothing in client mode", {{kW + "apMode", "5"}}, "show interface wlan 2.4GHz wmm ap", "", {}},
+    });
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ template <class Model> void check_case_row(Device& d, const CaseRow<Model>& c)
 // Each row on a device of its own, made from the row's model: the row's
 // setup stored, its line typed, its whole output printed, and afterwards its
 // expected settings held.
-template <class AreaDevice, class Model> void run_case_rows(const std::vector<CaseRow<Model>>& rows)
+template <class AreaDevice, class Model = OneModel> void run_case_rows(const std::vector<CaseRow<Model>>& rows)
 {
     for (const CaseRow<Model>& c : rows) {
         SCOPED_TRACE(std::string(c.why) + ": " + c.line);
