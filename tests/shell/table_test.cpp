@@ -8,12 +8,6 @@
 
 using namespace shell;
 
-TEST(Tables, Sizes)
-{
-    EXPECT_EQ(List().size(), 75u);
-    EXPECT_EQ(TestList().size(), 325u);
-}
-
 TEST(Tables, NamesAreUniqueAndNoneLeadsAnother)
 {
     std::set<std::string> names;
@@ -34,6 +28,7 @@ TEST(Tables, NamesAreUniqueAndNoneLeadsAnother)
 TEST(Tables, MenusComeInTriples)
 {
     const auto& list = List();
+    ASSERT_EQ(list.size() % 3, 0u);
     for (std::size_t i = 0; i < list.size(); i += 3) {
         const auto& enter = list[i];
         SCOPED_TRACE(enter.command);

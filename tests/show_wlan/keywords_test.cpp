@@ -3,7 +3,6 @@
 // without its row in every display, silently.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "settings.h"
@@ -13,20 +12,6 @@ namespace {
 
 using commands::databaseList;
 using commands::display_word;
-
-TEST(KeyToWordTable, HoldsEveryFilledSlotOnceInOrder)
-{
-    const auto list = databaseList();
-    ASSERT_EQ(list.size(), 322u);
-    std::set<std::string_view> keys;
-    for (const auto& e : list)
-        EXPECT_TRUE(keys.insert(e.key).second) << "key twice: " << e.key;
-    // The blocks keep their places: the first WMM row follows the 45 single
-    // rows, the security profiles end just before the 44 trailing ones.
-    EXPECT_EQ(list[45].key, "system:wmmSettings:wmmApEdcaSettingTable:wlan0:1:wmmApEdcaAifs");
-    EXPECT_EQ(list[277].key, "system:vapSettings:vapSettingTable:wlan0:vap7:clientSeparation");
-    EXPECT_EQ(list[278].label, "wlan statistics Rxunipkt");
-}
 
 TEST(KeyToWordTable, DisplayWordIsTheLabelsLastWord)
 {

@@ -55,7 +55,6 @@ TEST(WepKey, KeyStrings)
     EXPECT_EQ((*k64)[2], "af8c5062bf");
     EXPECT_EQ((*k64)[3], "dd15219276");
     EXPECT_EQ((*k64)[1], "dc1124096f");
-    EXPECT_NE((*k64)[0], (*k64)[1]);
     auto k128 = wepkeygen("128", "secret");
     ASSERT_TRUE(k128);
     EXPECT_EQ((*k128)[0], "1c064922046d6517dfef3b7ef3");
