@@ -3,6 +3,7 @@
 // and the inactivity time-out.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -80,6 +81,30 @@ TEST(TerminalEditing, InsertDeleteAndMotionKeys)
     sh.pty.send("echo ac" + lxtest::keys::left + "b");
     EXPECT_TRUE(sh.pty.expect_row(sh.prompt + "echo abc")) << sh.pty.screen().text();
     EXPECT_EQ(sh.pty.screen().cursor_col(), (sh.prompt + "echo ab").size());
+}
+
+// Window-size signals break the shell's wait for keys again and again: each
+// time it waits on, and no key is lost.
+TEST(TerminalEditing, ResizeSignalsWhileTypingLoseNoKey)
+{
+    Shell sh;
+    std::atomic<bool> stop{false};
+    std::thread resizer([&] {
+        while (!stop) {
+            ::kill(sh.pty.pid(), SIGWINCH);
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    for (char c : std::string("echo storm")) {
+        sh.pty.send(std::string(1, c));
+        std::this_thread::sleep_for(3ms);
+    }
+    sh.pty.send("\r");
+    const bool ran = sh.pty.expect("\nstorm\r\n");
+    stop = true;
+    resizer.join();
+    EXPECT_TRUE(ran) << sh.pty.output();
+    EXPECT_TRUE(sh.pty.expect(sh.prompt)) << sh.pty.output();
 }
 
 TEST(TerminalHistory, RecallAndSearch)
