@@ -150,13 +150,15 @@ TEST(ConfctlConfirm, ConfirmedInTimeKeepsTheChange)
 
 // ---- get and set for scripts -----------------------------------------------------
 
-std::string python_json(const std::string& json, const std::string& expr)
+// `expr` over `json` as the system interpreter's parser reads it; the text
+// goes through a file in the device's tmp/.
+std::string python_json(const Device& d, const std::string& json, const std::string& expr)
 {
-    lxtest::TempRoot t;
-    t.write("in.json", json);
+    const lxtest::TempRoot& t = d.root();
+    t.write("tmp/in.json", json);
     const RunResult r = lxtest::run_program(t, {"/usr/bin/python3", "-c",
                                                 "import json,sys; d=json.load(open(sys.argv[1])); print(" + expr + ")",
-                                                t.file("in.json")});
+                                                t.file("tmp/in.json")});
     EXPECT_EQ(r.status, 0) << r.out;
     return r.out;
 }
@@ -166,12 +168,12 @@ TEST(ConfctlGetSet, JsonIsParsedByARealParserAndSecretsStaySealed)
     Device d;
     confctl_ok(d, {"set", "system:basicSettings:apName", "json-ap"});
     const std::string all = confctl_ok(d, {"get", "--json"});
-    EXPECT_EQ(python_json(all, "d['system:basicSettings:apName']"), "json-ap\n");
+    EXPECT_EQ(python_json(d, all, "d['system:basicSettings:apName']"), "json-ap\n");
     // Secrets travel sealed, as the daemon holds them.
-    EXPECT_EQ(python_json(all, "d['system:remoteSettings:readOnlyCommunity']"),
+    EXPECT_EQ(python_json(d, all, "d['system:remoteSettings:readOnlyCommunity']"),
               d.get("system:remoteSettings:readOnlyCommunity") + "\n");
     const std::string some = confctl_ok(d, {"get", "system:timeSettings", "--json"});
-    EXPECT_EQ(python_json(some, "sorted(d)[0] + ' ' + str(len(d))"), "system:timeSettings:customNtpServer 5\n");
+    EXPECT_EQ(python_json(d, some, "sorted(d)[0] + ' ' + str(len(d))"), "system:timeSettings:customNtpServer 5\n");
     EXPECT_EQ(confctl_ok(d, {"get", "*:apName"}), "system:basicSettings:apName json-ap\n");
 }
 

@@ -1,7 +1,8 @@
 // The real daemon in a temporary device root, reached through the store's
 // client library (and, for what a well-behaved client never sends, through
 // raw sockets): every operation, refusals, persistence across restarts and
-// kills, many clients at once, malformed input and peer credentials.
+// kills, many clients at once, malformed input and peer credentials. The
+// daemon is what is tested, so each test starts, stops and kills its own.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>

@@ -1,5 +1,6 @@
 // The simulated device's files and utilities, run as the shell runs them:
 // what mkroot lays down, db_enc on the exchange file, printmd and date.sh.
+// Roots without a daemon: the files are checked as mkroot left them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

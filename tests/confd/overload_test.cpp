@@ -1,6 +1,7 @@
 // The real daemon under more than its share: clients that send without
 // reading, more connections than a process is given descriptors for by
 // default, and a daemon out of descriptors with connections still arriving.
+// Each test starts its own daemon: its limits are what is tested.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>

@@ -1,5 +1,6 @@
 // mkroot --provision: an installed root gets the device's own identity, key
 // and configuration where they are missing; nothing present is replaced.
+// An installed root, not one made by mkroot: its provisioning is the test.
 #include <sys/stat.h>
 
 #include <filesystem>

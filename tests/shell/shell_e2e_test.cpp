@@ -1,6 +1,6 @@
 // The real shell on a temporary device root: piped input, exact output, exit
 // status, the system fall-back in the menu directory, and prompts on a
-// pseudo-terminal.
+// pseudo-terminal. A root without a daemon: nothing here asks the store.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

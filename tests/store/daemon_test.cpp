@@ -1,7 +1,8 @@
 // The library against the real daemon and the real encryption tool in a
 // temporary device root: a set survives save and comes back, the
 // subtree walk finds it, a restarted daemon is reached again without an
-// error, and secrets make the round trip through db_enc.
+// error, and secrets make the round trip through db_enc. One daemon serves
+// the suite: the client library under test is the shared device's own.
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
