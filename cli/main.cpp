@@ -14,7 +14,6 @@
 #include "parser.h"
 #include "program.h"
 #include "shell.h"
-#include "text.h"
 #include "tokens.h"
 
 namespace {
@@ -24,19 +23,12 @@ namespace {
 // is kept, as the mode codes are single digits.
 std::string read_apmode()
 {
-    std::string config;
-    shell::for_each_line(lx::device_path("/var/config"), true, [&](const std::string& line) {
-        config += line;
-        config += '\n';
-        return true;
-    });
-    const auto line = dbcom::first_line_containing(config, "wlan0:apMode");
+    const auto line = shell::file_line_containing(lx::device_path("/var/config"), "wlan0:apMode");
     if (!line)
         return {};
     const std::size_t sp = line->find(' ');
-    const std::string_view field =
-        sp == std::string_view::npos ? *line : line->substr(sp + 1, line->find(' ', sp + 1) - sp - 1);
-    return std::string(field.substr(0, 1));
+    const std::string field = sp == std::string::npos ? *line : line->substr(sp + 1, line->find(' ', sp + 1) - sp - 1);
+    return field.substr(0, 1);
 }
 
 void read_ap_name()
@@ -48,7 +40,7 @@ void read_ap_name()
         if (auto name = shell::reply_value(retn))
             shell::pmt = *name;
     }
-    shell::prompt = shell::pmt + "#";
+    shell::prompt = shell::pmt + std::string(shell::kTopSuffix);
 }
 
 constexpr lx::Program kProgram{"cli",

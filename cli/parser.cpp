@@ -47,9 +47,12 @@ std::string normalise(std::string_view line)
     return std::string(line.substr(first, last - first + 1));
 }
 
-int Parser::system(const std::string& line)
+void Parser::system(const std::string& line)
 {
-    return hooks_.system ? hooks_.system(line) : run_system(line);
+    if (hooks_.system)
+        hooks_.system(line);
+    else
+        run_system(line);
 }
 
 void Parser::start()

@@ -18,7 +18,7 @@ struct ParserHooks {
     std::function<void(const CmdElements&, std::string&)> call = [](const CmdElements& c, std::string& text) {
         c.handler(text);
     };
-    std::function<int(const std::string&)> system;  // empty: shell::run_system
+    std::function<void(const std::string&)> system;  // empty: shell::run_system
 };
 
 class Parser {
@@ -41,7 +41,7 @@ private:
     void enter_menu(std::size_t record);
     void back_to_menu();
 
-    int system(const std::string& line);
+    void system(const std::string& line);
 
     ParserHooks hooks_;
     std::string p_;         // the line being processed, or the file line being run

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "device_root.h"
+#include "text.h"
 
 namespace shell {
 
@@ -42,11 +43,25 @@ bool for_each_line(const std::string& path, bool unended_too, const std::functio
     return true;
 }
 
-int run_system(const std::string& line)
+std::optional<std::string> file_line_containing(const std::string& path, std::string_view part)
+{
+    std::optional<std::string> found;
+    for_each_line(path, true, [&](const std::string& line) {
+        if (!dbcom::contains_any_case(line, part))
+            return true;
+        found = line;
+        return false;
+    });
+    return found;
+}
+
+void run_system(const std::string& line)
 {
     std::fflush(stdout);
     std::fflush(stderr);
-    return std::system(line.c_str());
+    if (std::system(line.c_str()) != 0) {
+        // the interpreter and the command report their own failures
+    }
 }
 
 void db_init()

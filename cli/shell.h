@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,14 +27,20 @@ inline bool client_mode() { return APMODE == "5"; }
 struct EndShell {};
 
 // Runs a command line through the system command interpreter after flushing
-// our own output, so that the two never interleave. Returns system()'s status.
-int run_system(const std::string& line);
+// our own output, so that the two never interleave. Its status is not looked
+// at: what it prints is what the operator sees.
+void run_system(const std::string& line);
 
 // Reads the file at `path` line by line as it goes, handing each line
 // without its newline to `fn` until `fn` returns false. A last line without
 // a newline is handed over only when `unended_too`. False when the file
 // cannot be opened.
 bool for_each_line(const std::string& path, bool unended_too, const std::function<bool(const std::string&)>& fn);
+
+// The first line of the file at `path` that holds `part` in any case (a
+// last line without its newline too); nothing when the file or the line is
+// missing.
+std::optional<std::string> file_line_containing(const std::string& path, std::string_view part);
 
 // Opens the store handle `state` on the device's sockets.
 void db_init();

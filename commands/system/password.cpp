@@ -41,17 +41,10 @@ bool too_long(std::string_view value)
 // without regard to case; nothing when the file or the line is missing.
 std::optional<std::string> factory_password()
 {
-    std::optional<std::string> found;
-    shell::for_each_line(lx::device_path("/etc/default-config"), true, [&](const std::string& line) {
-        std::string lower = line;
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower.find("adminpasswd") == std::string::npos)
-            return true;
-        found = shell::gettoken(line, 2);
-        return false;
-    });
-    return found;
+    const auto line = shell::file_line_containing(lx::device_path("/etc/default-config"), "adminpasswd");
+    if (!line)
+        return std::nullopt;
+    return shell::gettoken(*line, 2);
 }
 
 }  // namespace
