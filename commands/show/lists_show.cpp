@@ -27,9 +27,6 @@ std::string& replace_dash_with_colon(std::string& text)
 
 namespace {
 
-// Store errors of these displays: "error %s\n".
-constexpr ErrorForm kErrList{"", "", "error ", "\n"};
-
 constexpr std::string_view kAccessControlMode = "system:wlanSettings:wlanSettingTable:wlan0:accessControlMode";
 
 struct Reply {
@@ -131,7 +128,7 @@ bool show_ap_list(std::FILE* out, const ApList& list)
     const Reply head = get(list.key);
     if (head.text.empty()) {
         if (head.failed())
-            report_error(head.err, kErrList);
+            report_error(head.err, show::kErrList);
         else
             std::printf("No entries in the Database\n");
         return false;
@@ -145,7 +142,7 @@ bool show_ap_list(std::FILE* out, const ApList& list)
         if (list.survey)
             std::fprintf(out, "\n%s\n", colon_id(id).c_str());
         if (entry.failed()) {
-            report_error(entry.err, kErrList);
+            report_error(entry.err, show::kErrList);
             return false;
         }
         print_ap_fields(out, list, entry.text);
@@ -256,12 +253,11 @@ bool check_macaclDb(std::string_view id)
     dbcom::dbcom_get_one(shell::state, kAccessControlMode, mode, err);
     if (mode != "1")
         return false;
-    const show::Subtree table = show::iterate_subtree("system:accessControlSettings:wlanAccessControlLocalTable:wlan0");
-    if (!table.ok) {
-        report_error(table.err, kErrList);
+    const auto table =
+        show::section_subtree("system:accessControlSettings:wlanAccessControlLocalTable:wlan0", show::kErrList);
+    if (!table)
         return false;
-    }
-    for (const auto& [key, value] : table.rows) {
+    for (const auto& [key, value] : table->rows) {
         const std::string line = key + (value.empty() ? "" : " " + value);
         if (dbcom::contains_any_case(std::string_view(line).substr(std::min(line.rfind(':'), line.size())), id)) {
             std::printf("\thelp:station %.*s found in trusted station list,check trusted-stationlist\n", int(id.size()),
@@ -298,7 +294,7 @@ void show_trusted_stationlist(std::string&)
     const Reply head = get(kTrustedList);
     if (head.text.empty()) {
         if (head.failed())
-            report_error(head.err, kErrList);
+            report_error(head.err, show::kErrList);
         else
             std::printf("no trusted station available\n");
         return;
@@ -306,7 +302,7 @@ void show_trusted_stationlist(std::string&)
     for (const std::string& id : members(head)) {
         const Reply entry = get(std::string(kTrustedList) + ":" + id);
         if (entry.failed()) {
-            report_error(entry.err, kErrList);
+            report_error(entry.err, show::kErrList);
             return;
         }
         print_trusted_member(entry.text);
@@ -328,7 +324,7 @@ void show_stationlist(std::string& cmd)
     }
     const Reply head = get(kDetectedList);
     if (head.text.empty() && head.failed()) {
-        report_error(head.err, kErrList);
+        report_error(head.err, show::kErrList);
         return;
     }
     std::fputs("detected stationList\n", out);
@@ -338,7 +334,7 @@ void show_stationlist(std::string& cmd)
         std::fprintf(out, "\n%s\n", colon_id(id).c_str());
         const Reply entry = get(std::string(kDetectedList) + ":" + id);
         if (entry.failed()) {
-            report_error(entry.err, kErrList);
+            report_error(entry.err, show::kErrList);
             return;
         }
         print_station(out, entry.text);

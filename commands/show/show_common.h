@@ -14,11 +14,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "config/conventions.h"
 #include "dbcom.h"
 #include "device_root.h"
 #include "shell.h"
@@ -180,6 +182,21 @@ inline Subtree iterate_subtree(std::string_view pattern)
     // error number 0.
     if (!t.ok && t.err.empty())
         t.err = "0";
+    return t;
+}
+
+// Store errors of the list displays: "error %s\n".
+inline constexpr ErrorForm kErrList{"", "", "error ", "\n"};
+
+// The subtree a section shows; nothing after its failure was reported in
+// `form` (the section ends there).
+inline std::optional<Subtree> section_subtree(std::string_view pattern, const ErrorForm& form = kErrStandard)
+{
+    Subtree t = iterate_subtree(pattern);
+    if (!t.ok) {
+        report_error(t.err, form);
+        return std::nullopt;
+    }
     return t;
 }
 

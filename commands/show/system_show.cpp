@@ -102,16 +102,14 @@ std::string_view enabled_word(std::string_view code)
 void show_time(std::FILE* out)
 {
     const std::string date = date_line();
-    const show::Subtree t = show::iterate_subtree("system:timeSettings");
-    if (!t.ok) {
-        report_error(t.err);
+    const auto t = show::section_subtree("system:timeSettings");
+    if (!t)
         return;
-    }
     const std::array<Row, 6> rows = {{
-        {"time-zone", time_zone_name(t.value("system:timeSettings:timeZone"))},
-        {"ntp-server", t.value("system:timeSettings:ntpAddr")},
-        {"ntp-client", std::string(enabled_word(t.value("system:timeSettings:ntpClientStatus")))},
-        {"custom-ntp-server", std::string(enabled_word(t.value("system:timeSettings:customNtpServer")))},
+        {"time-zone", time_zone_name(t->value("system:timeSettings:timeZone"))},
+        {"ntp-server", t->value("system:timeSettings:ntpAddr")},
+        {"ntp-client", std::string(enabled_word(t->value("system:timeSettings:ntpClientStatus")))},
+        {"custom-ntp-server", std::string(enabled_word(t->value("system:timeSettings:customNtpServer")))},
         {"", ""},
         {"", ""},
     }};
@@ -201,28 +199,24 @@ void print_servers(std::FILE* out, const show::Subtree& t, std::string_view subt
 
 bool show_system_info(std::FILE* out)
 {
-    const show::Subtree basic = show::iterate_subtree("system:basicSettings");
-    if (!basic.ok) {
-        report_error(basic.err);
+    const auto basic = show::section_subtree("system:basicSettings");
+    if (!basic)
         return false;
-    }
-    const show::Subtree http = show::iterate_subtree("system:httpRedirectSettings");
-    if (!http.ok) {
-        report_error(http.err);
+    const auto http = show::section_subtree("system:httpRedirectSettings");
+    if (!http)
         return false;
-    }
     std::fputs("\n", out);
     const std::array<Row, 10> rows = {{
-        {"apname", basic.value("system:basicSettings:apName")},
+        {"apname", basic->value("system:basicSettings:apName")},
         {"ProductId", show::quiet_token("system:monitor:productId")},
         {"serialNo", show::quiet_token("system:monitor:sysSerialNumber")},
         {"macaddress", mac_with_colons(show::quiet_token("system:monitor:ethernetMacAddress"), true)},
         {"firmware-version", show::quiet_token("system:monitor:sysVersion")},
-        {"country/region", country_name(basic.value("system:basicSettings:sysCountryRegion"))},
+        {"country/region", country_name(basic->value("system:basicSettings:sysCountryRegion"))},
         {"http-redirect-status",
-         std::string(show::enable_word(http.value("system:httpRedirectSettings:httpRedirectStatus")))},
-        {"http-redirect-url", without_backslashes(http.value("system:httpRedirectSettings:httpRedirectURL"))},
-        {"spanning-tree", std::string(show::enable_word(basic.value("system:basicSettings:spanTreeStatus")))},
+         std::string(show::enable_word(http->value("system:httpRedirectSettings:httpRedirectStatus")))},
+        {"http-redirect-url", without_backslashes(http->value("system:httpRedirectSettings:httpRedirectURL"))},
+        {"spanning-tree", std::string(show::enable_word(basic->value("system:basicSettings:spanTreeStatus")))},
         {"", ""},
     }};
     std::fputs("ap information\n", out);
@@ -241,13 +235,11 @@ void show_vlan(std::FILE* out)
 {
     if (shell::client_mode())
         return;
-    const show::Subtree t = show::iterate_subtree("system:basicSettings");
-    if (!t.ok) {
-        report_error(t.err);
+    const auto t = show::section_subtree("system:basicSettings");
+    if (!t)
         return;
-    }
     std::array<Row, 3> rows = {{{"management-vlan", ""}, {"untagged-vlan-status", ""}, {"untagged-vlan", ""}}};
-    for (const auto& [key, value] : t.rows) {
+    for (const auto& [key, value] : t->rows) {
         const auto word = display_word(key);
         for (Row& r : rows)
             if (word && *word == r.label)
@@ -263,19 +255,15 @@ void show_radius(std::FILE* out)
         return;
     constexpr std::string_view kAuth = "system:info802dot1x:authinfo";
     constexpr std::string_view kAccounting = "system:info802dot1x:accntinfo";
-    const show::Subtree auth = show::iterate_subtree(kAuth);
-    if (!auth.ok) {
-        report_error(auth.err);
+    const auto auth = show::section_subtree(kAuth);
+    if (!auth)
         return;
-    }
     std::fputs("\nradius \n", out);
-    print_servers(out, auth, kAuth, kAuthServers);
-    const show::Subtree accounting = show::iterate_subtree(kAccounting);
-    if (!accounting.ok) {
-        report_error(accounting.err);
+    print_servers(out, *auth, kAuth, kAuthServers);
+    const auto accounting = show::section_subtree(kAccounting);
+    if (!accounting)
         return;
-    }
-    print_servers(out, accounting, kAccounting, kAccountingServers);
+    print_servers(out, *accounting, kAccounting, kAccountingServers);
     const show::Subtree t = show::iterate_subtree("system:info802dot1x:authSetting");
     if (!t.ok)
         report_error(t.err, kErrTight);
@@ -292,12 +280,10 @@ void show_dhcp(std::FILE* out)
 {
     if (shell::client_mode())
         return;
-    const show::Subtree t = show::iterate_subtree("system:dhcpsSettings");
-    if (!t.ok) {
-        report_error(t.err);
+    const auto t = show::section_subtree("system:dhcpsSettings");
+    if (!t)
         return;
-    }
-    auto v = [&](std::string_view last) { return t.value("system:dhcpsSettings:" + std::string(last)); };
+    auto v = [&](std::string_view last) { return t->value("system:dhcpsSettings:" + std::string(last)); };
     struct Line {
         std::string_view label;
         std::vector<std::string> values;
@@ -325,12 +311,10 @@ void show_snmp(std::FILE* out)
 {
     if (shell::client_mode())
         return;
-    const show::Subtree t = show::iterate_subtree("system:remoteSettings");
-    if (!t.ok) {
-        report_error(t.err);
+    const auto t = show::section_subtree("system:remoteSettings");
+    if (!t)
         return;
-    }
-    auto v = [&](std::string_view last) { return t.value("system:remoteSettings:" + std::string(last)); };
+    auto v = [&](std::string_view last) { return t->value("system:remoteSettings:" + std::string(last)); };
     // Communities are stored sealed; the operator sees them as typed.
     auto community = [&](std::string_view last) {
         const std::string sealed = v(last);

@@ -207,13 +207,11 @@ void show_wmm_line(const WmmTable& table, int category, std::FILE* out)
 {
     if (shell::client_mode() || category < 1 || category > 4)
         return;
-    const show::Subtree t = show::iterate_subtree(std::string(table.record) + std::to_string(category));
-    if (!t.ok) {
-        report_error(t.err);
+    const auto t = show::section_subtree(std::string(table.record) + std::to_string(category));
+    if (!t)
         return;
-    }
     std::array<std::string, 4> values;
-    for (const auto& [key, value] : t.rows)
+    for (const auto& [key, value] : t->rows)
         if (const auto word = display_word(key))
             for (std::size_t f = 0; f < values.size(); ++f)
                 if (table.fields[f] == *word)
@@ -245,15 +243,13 @@ std::string radio_key(int radio, std::string_view name)
 
 void show_trusted_mac(int radio, std::FILE* out)
 {
-    const show::Subtree t =
-        show::iterate_subtree("system:accessControlSettings:wlanAccessControlLocalTable:wlan" + std::to_string(radio));
-    if (!t.ok) {
-        report_error(t.err, {"", "", "error ", "\n"});
+    const auto t = show::section_subtree(
+        "system:accessControlSettings:wlanAccessControlLocalTable:wlan" + std::to_string(radio), show::kErrList);
+    if (!t)
         return;
-    }
-    if (t.rows.empty())
+    if (t->rows.empty())
         wlan::put(out, "\t\t no mac address added\n");
-    for (const auto& [key, value] : t.rows) {
+    for (const auto& [key, value] : t->rows) {
         // The key ends in the address in its stored form.
         std::string address = key.substr(key.rfind(':') + 1);
         wlan::put(out, "\t\t");
@@ -282,12 +278,10 @@ bool show_wlan_info(std::FILE* out)
 {
     const int radio = 0;
     wlan::put(out, "\ninterface wlan 2.4GHz\n");
-    const show::Subtree t = show::iterate_subtree("system:wlanSettings:wlanSettingTable:wlan0");
-    if (!t.ok) {
-        report_error(t.err);
+    const auto t = show::section_subtree("system:wlanSettings:wlanSettingTable:wlan0");
+    if (!t)
         return false;
-    }
-    print_radio_rows(out, radio_rows(t.rows), radio);
+    print_radio_rows(out, radio_rows(t->rows), radio);
 
     const bool client = shell::client_mode();
     for (int p = 1; p <= (client ? 1 : 8); ++p)
