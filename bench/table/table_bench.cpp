@@ -45,9 +45,9 @@ extern char** environ;
 namespace {
 
 // Requests the channel command sends today besides its two connects: the
-// prompt's AP name, the radio gate, the width, the list key and the list,
-// the set and the save.
-constexpr int kChannelRoundTrips = 7;
+// prompt's AP name, one get of every value its gates and checks read, the
+// set and the save.
+constexpr int kChannelRoundTrips = 4;
 constexpr int kBatchSettings = 1000;
 
 void write_text(const std::string& path, const std::string& text)

@@ -173,6 +173,18 @@ void add_line(std::string& text, std::string_view key, std::string_view value)
     text += '\n';
 }
 
+std::optional<std::string> seal_typed(std::string_view typed, std::string_view failed)
+{
+    std::string text(typed);
+    shell::encode_octetstring(text);
+    std::string sealed = dbcom::db_encrypt(shell::escape_valuestring(text));
+    if (sealed.empty()) {
+        say(failed);
+        return std::nullopt;
+    }
+    return sealed;
+}
+
 std::optional<std::string> argument(std::string_view cmd, int n)
 {
     auto tok = shell::gettoken(cmd, n);
@@ -471,17 +483,7 @@ std::optional<std::string> stored_value(const Setting& row, const std::string& a
         say(row.refusal);
         return std::nullopt;
     }
-    // Entity form and escaping first, so that the text reads back as the
-    // other free-text values do once it is opened.
-    std::string text = arg;
-    shell::encode_octetstring(text);
-    std::string sealed = dbcom::db_encrypt(shell::escape_valuestring(text));
-    if (sealed.empty()) {
-        // Storing the empty text would silently drop the secret in use.
-        say(row.seal_failed);
-        return std::nullopt;
-    }
-    return sealed;
+    return seal_typed(arg, row.seal_failed);
 }
 
 }  // namespace

@@ -74,6 +74,13 @@ bool write_and_save(std::string_view key, std::string_view value,
 // Appends one "key value\n" line of a multi-key set; the value is escaped.
 void add_line(std::string& text, std::string_view key, std::string_view value);
 
+// A typed secret in entity form and escaped, so that it reads back as the
+// other free-text values do once opened, then sealed by the encryption
+// tool; nothing after printing `failed` when the tool failed (storing the
+// empty text would silently drop the secret in use).
+inline constexpr std::string_view kSealFailed = "error: encryption of the secret failed";
+std::optional<std::string> seal_typed(std::string_view typed, std::string_view failed = kSealFailed);
+
 // ---- values read ahead -------------------------------------------------------
 // A command reads its gate values and the settings it checks before it
 // writes anything. While a ReadAhead lives, the reads of the keys it was

@@ -362,17 +362,10 @@ std::optional<std::string> seal(std::string_view text)
 {
     std::string sealed = dbcom::db_encrypt(text);
     if (sealed.empty()) {
-        say("error: encryption of the secret failed");
+        say(kSealFailed);
         return std::nullopt;
     }
     return sealed;
-}
-
-std::optional<std::string> seal_typed(std::string_view typed)
-{
-    std::string text(typed);
-    shell::encode_octetstring(text);
-    return seal(shell::escape_valuestring(text));
 }
 
 std::optional<std::string> open_typed(std::string_view sealed)

@@ -98,9 +98,6 @@ int check_authentication_type(int radio, int profile);
 // The text sealed by the encryption tool; nothing after saying so when the
 // tool failed.
 std::optional<std::string> seal(std::string_view text);
-// The typed text in entity form, escaped, then sealed; nothing after saying
-// so when the encryption tool failed (nothing is stored then).
-std::optional<std::string> seal_typed(std::string_view typed);
 // A stored sealed text back to what the operator typed; nothing when it does
 // not open.
 std::optional<std::string> open_typed(std::string_view sealed);
