@@ -42,10 +42,15 @@ std::optional<std::string> read_file(const std::string& path)
     dbcom::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd)
         return std::nullopt;
+    return read_file(fd.get());
+}
+
+std::optional<std::string> read_file(int fd)
+{
     std::string out;
     char buf[8192];
     for (;;) {
-        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -56,7 +61,7 @@ std::optional<std::string> read_file(const std::string& path)
     }
 }
 
-bool write_file_atomic(const std::string& path, std::string_view content, unsigned mode)
+bool write_file_atomic(const std::string& path, std::string_view content, unsigned mode, bool sync_dir)
 {
     std::string tmp = path + ".XXXXXX";
     int raw = ::mkostemp(tmp.data(), O_CLOEXEC);
@@ -72,6 +77,11 @@ bool write_file_atomic(const std::string& path, std::string_view content, unsign
         return false;
     }
     // The rename itself is durable only once the directory is.
+    return !sync_dir || sync_directory_of(path);
+}
+
+bool sync_directory_of(const std::string& path)
+{
     dbcom::Fd dir(::open(dir_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return dir && ::fsync(dir.get()) == 0;
 }
