@@ -86,16 +86,33 @@ bool sync_directory_of(const std::string& path)
     return dir && ::fsync(dir.get()) == 0;
 }
 
-std::optional<FileIdentity> file_identity(const std::string& path)
+namespace {
+
+FileIdentity identity_of(const struct stat& st)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return std::nullopt;
     return FileIdentity{st.st_dev,
                         st.st_ino,
                         static_cast<unsigned long long>(st.st_size),
                         st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
                         st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> file_identity(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return identity_of(st);
+}
+
+std::optional<FileIdentity> file_identity(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return identity_of(st);
 }
 
 void device_log(std::string_view tag, std::string_view text)

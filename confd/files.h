@@ -34,6 +34,7 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> file_identity(const std::string& path);
+std::optional<FileIdentity> file_identity(int fd);
 
 // Appends "Mon dd hh:mm:ss lumbrix TAG[pid]: TEXT" to the device log.
 void device_log(std::string_view tag, std::string_view text);

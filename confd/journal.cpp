@@ -17,7 +17,7 @@ namespace lx {
 namespace {
 
 constexpr std::string_view kMagic = "LXJ1";
-constexpr std::size_t kHeadSize = 24;          // magic, 4 spare, inode, size
+constexpr std::size_t kHeadSize = 40;          // magic, 4 spare, inode, mtime, ctime, size
 constexpr std::size_t kRecordHeadSize = 12;    // length, hash
 
 // Word at a time: every reader of the saved configuration checks the whole
@@ -105,9 +105,10 @@ std::string journal_path(const std::string& config_path)
     return config_path + ".journal";
 }
 
-bool continues(const JournalContents& j, std::string_view config_text, std::uint64_t inode)
+bool continues(const JournalContents& j, std::string_view config_text, const FileIdentity& config)
 {
-    return j.inode == inode && j.base_text == config_text;
+    return j.base.inode == config.inode && j.base.mtime_ns == config.mtime_ns && j.base.ctime_ns == config.ctime_ns &&
+           j.base_text == config_text;
 }
 
 std::optional<JournalContents> parse_journal(std::string_view bytes)
@@ -115,8 +116,11 @@ std::optional<JournalContents> parse_journal(std::string_view bytes)
     if (bytes.size() < kHeadSize || bytes.substr(0, kMagic.size()) != kMagic)
         return std::nullopt;
     JournalContents j;
-    j.inode = get(bytes, 8, 8);
-    const std::uint64_t size = get(bytes, 16, 8);
+    j.base.inode = get(bytes, 8, 8);
+    j.base.mtime_ns = static_cast<long long>(get(bytes, 16, 8));
+    j.base.ctime_ns = static_cast<long long>(get(bytes, 24, 8));
+    const std::uint64_t size = get(bytes, 32, 8);
+    j.base.size = size;
     if (size > bytes.size() - kHeadSize)
         return std::nullopt;
     j.base_text = bytes.substr(kHeadSize, size);
@@ -145,11 +149,13 @@ std::string journal_record(std::string_view payload)
     return out;
 }
 
-std::string journal_image(std::string_view base_text, std::uint64_t inode, std::size_t room)
+std::string journal_image(std::string_view base_text, const FileIdentity& base, std::size_t room)
 {
     std::string out(kMagic);
     put(out, 0, 4);
-    put(out, inode, 8);
+    put(out, base.inode, 8);
+    put(out, std::uint64_t(base.mtime_ns), 8);
+    put(out, std::uint64_t(base.ctime_ns), 8);
     put(out, base_text.size(), 8);
     out += base_text;
     out.resize(out.size() + room, '\0');
@@ -205,28 +211,26 @@ std::optional<std::string> read_saved_config(const std::string& config_path)
     // journal names the new file, and both are read again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         dbcom::Fd fd(::open(config_path.c_str(), O_RDONLY | O_CLOEXEC));
-        struct stat st {};
-        if (!fd || ::fstat(fd.get(), &st) != 0)
-            return std::nullopt;
-        auto text = read_file(fd.get());
+        const auto id = fd ? file_identity(fd.get()) : std::nullopt;
+        auto text = id ? read_file(fd.get()) : std::nullopt;
         if (!text)
             return std::nullopt;
         const auto bytes = read_file(journal_path(config_path));
         const auto j = bytes ? parse_journal(*bytes) : std::nullopt;
-        if (j && continues(*j, *text, st.st_ino))
+        if (j && continues(*j, *text, *id))
             return apply_records(*text, j->records);
-        struct stat now {};
-        if (::stat(config_path.c_str(), &now) != 0 || now.st_ino == st.st_ino)
+        const auto now = file_identity(config_path);
+        if (!now || now->inode == id->inode)
             return text;
     }
     return read_file(config_path);
 }
 
-bool JournalWriter::start(const std::string& path, std::string_view base_text, std::uint64_t inode,
+bool JournalWriter::start(const std::string& path, std::string_view base_text, const FileIdentity& base,
                           std::size_t room)
 {
     fd_.reset();
-    const std::string image = journal_image(base_text, inode, room);
+    const std::string image = journal_image(base_text, base, room);
     std::string tmp = path + ".XXXXXX";
     int raw = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (raw < 0)
@@ -248,8 +252,10 @@ bool JournalWriter::start(const std::string& path, std::string_view base_text, s
 
 bool JournalWriter::append(std::string_view records)
 {
-    if (!fd_ || records.size() > limit_ - end_)
+    if (!fd_ || records.size() > limit_ - end_) {
+        fd_.reset();
         return false;
+    }
     if (!write_all_at(fd_.get(), records, off_t(end_)) || ::fdatasync(fd_.get()) != 0) {
         // What reached the file may be a cut record: the next compaction
         // starts a new journal, nothing is appended after it.

@@ -2,8 +2,9 @@
 // var/config was last written whole, so that a save costs one append and
 // one fdatasync instead of a rewrite of the whole file.
 //
-// Layout: a head naming the var/config it continues (its inode and size)
-// with a copy of its text, then records, then zeros up to the
+// Layout: a head naming the var/config it continues (its inode, times and
+// size, which a rewrite in place or a replacement changes) with a copy of
+// its text, then records, then zeros up to the
 // room made when the journal was started. A record is its payload's length
 // (4 bytes), a hash of the payload (8 bytes) and the payload; the first
 // record that is cut, zero or does not match its hash ends the journal, so
@@ -25,26 +26,27 @@
 #include <vector>
 
 #include "fd.h"
+#include "files.h"
 
 namespace lx {
 
 std::string journal_path(const std::string& config_path);
 
 struct JournalContents {
-    std::uint64_t inode = 0;                // of the var/config it continues
+    FileIdentity base;                      // the var/config it continues (device not kept)
     std::string_view base_text;             // that var/config's text
     std::vector<std::string_view> records;  // the whole records' payloads, oldest first
     std::size_t end = 0;                    // offset after the last whole record
 };
 // Views into `bytes`; nothing when the head is not a journal's.
 std::optional<JournalContents> parse_journal(std::string_view bytes);
-// Whether `j` continues the var/config of that text and inode.
-bool continues(const JournalContents& j, std::string_view config_text, std::uint64_t inode);
+// Whether `j` continues the var/config of that text and identity.
+bool continues(const JournalContents& j, std::string_view config_text, const FileIdentity& config);
 
 std::string journal_record(std::string_view payload);
 
 // The head and the room of a new journal over `base_text`.
-std::string journal_image(std::string_view base_text, std::uint64_t inode, std::size_t room);
+std::string journal_image(std::string_view base_text, const FileIdentity& base, std::size_t room);
 
 // var/config as the daemon would write it now: the file with the records
 // of its journal applied. Nothing when var/config cannot be read. For
@@ -65,9 +67,9 @@ std::string apply_records(std::string_view config_text, const std::vector<std::s
 class JournalWriter {
 public:
     // Writes a new journal over `base_text` (var/config as just written,
-    // `inode` its inode) with `room` bytes for records, durably, and keeps
-    // it open. False when it could not be written.
-    bool start(const std::string& path, std::string_view base_text, std::uint64_t inode, std::size_t room);
+    // `base` its identity) with `room` bytes for records, durably, and
+    // keeps it open. False when it could not be written.
+    bool start(const std::string& path, std::string_view base_text, const FileIdentity& base, std::size_t room);
     // Appends records (already framed) and makes them durable with one
     // fdatasync. False when they do not fit the room or the write failed;
     // the journal is then closed and the caller writes var/config whole.

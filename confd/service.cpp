@@ -129,23 +129,27 @@ void Service::boot()
     const std::string factory = lx::read_file(factory_path_).value_or("");
     settings_.overlay(factory, problems);
     std::optional<std::string> cfg;
-    struct stat st {};
-    if (dbcom::Fd fd(::open(config_path_.c_str(), O_RDONLY | O_CLOEXEC)); fd && ::fstat(fd.get(), &st) == 0 &&
-                                                                           S_ISREG(st.st_mode))
-        cfg = lx::read_file(fd.get());
+    std::optional<lx::FileIdentity> cfg_id;
+    if (dbcom::Fd fd(::open(config_path_.c_str(), O_RDONLY | O_CLOEXEC)); fd) {
+        struct stat st {};
+        if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && (cfg_id = lx::file_identity(fd.get())))
+            cfg = lx::read_file(fd.get());
+    }
     if (cfg)
         settings_.overlay(*cfg, problems);
     history_.load();
     const auto journal_bytes = lx::read_file(lx::journal_path(config_path_));
     const auto journal = journal_bytes ? lx::parse_journal(*journal_bytes) : std::nullopt;
-    if (journal && cfg && lx::continues(*journal, *cfg, st.st_ino)) {
+    const bool replayed = journal && cfg && lx::continues(*journal, *cfg, *cfg_id) && !journal->records.empty();
+    if (replayed) {
         replay(settings_, *journal, true);
     } else if (journal && !journal->records.empty()) {
         // var/config was put there from outside: it wins, but the history
         // entries the journal holds are kept.
         Settings before;
-        before.overlay(factory, problems);
-        before.overlay(journal->base_text, problems);
+        std::vector<std::string> ignored;
+        before.overlay(factory, ignored);
+        before.overlay(journal->base_text, ignored);
         replay(before, *journal, true);
     }
     // The device's own facts win over what a file remembers of them.
@@ -161,14 +165,17 @@ void Service::boot()
     written_.reset();
     journal_.close();
     pending_ = confirm_store_.load();
-    if (!cfg)
-        return;  // the first save writes var/config
-    if (*cfg != saved_ || (journal && !journal->records.empty())) {
+    if (replayed) {
         compact();
-    } else {
-        written_ = lx::file_identity(config_path_);
+        return;
+    }
+    history_.write_files();
+    if (cfg && *cfg == saved_) {
+        written_ = cfg_id;
         start_journal(saved_);
     }
+    // Otherwise the first save writes var/config whole, as it differs from
+    // what this daemon would write.
 }
 
 // Applies the whole records of `j` to `into`, keeping the history entries
@@ -372,7 +379,7 @@ bool Service::compact()
 // Without a journal every save writes var/config whole: slower, as safe.
 bool Service::start_journal(std::string_view config_text)
 {
-    if (written_ && journal_.start(lx::journal_path(config_path_), config_text, written_->inode, journal_room_))
+    if (written_ && journal_.start(lx::journal_path(config_path_), config_text, *written_, journal_room_))
         return true;
     lx::device_log("confd", "the configuration journal could not be started");
     return false;

@@ -30,6 +30,9 @@ public:
     std::string file(const std::string& rel) const { return path_ + "/" + rel; }
     std::string read(const std::string& rel) const;
     void write(const std::string& rel, const std::string& content) const;
+    // The saved configuration as the daemon loads it at boot: var/config
+    // with the saves its journal holds (empty when there is no var/config).
+    std::string saved() const;
 
 private:
     std::string path_;
@@ -37,10 +40,10 @@ private:
 
 // The configuration daemon serving a root; ready once both sockets accept.
 // Stopped with SIGTERM when the object goes. Does nothing when confd has not
-// been built.
+// been built. `args`: the daemon's options.
 class Daemon {
 public:
-    explicit Daemon(const TempRoot& root);
+    explicit Daemon(const TempRoot& root, std::vector<std::string> args = {});
     ~Daemon();
     Daemon(const Daemon&) = delete;
     Daemon& operator=(const Daemon&) = delete;
@@ -54,6 +57,7 @@ public:
 private:
     void start();
     const TempRoot& root_;
+    std::vector<std::string> args_;
     pid_t pid_ = -1;
 };
 
