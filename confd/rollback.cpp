@@ -135,20 +135,20 @@ void History::load()
     }
 }
 
-std::optional<HistoryEntry> History::next_entry(std::string_view config, std::string_view peer,
-                                                std::string_view note, std::time_t now,
-                                                std::optional<unsigned> changed) const
+std::optional<HistoryEntry> History::next_entry(const HistoryEntry* newest, std::string_view config,
+                                                std::string_view peer, std::string_view note, std::time_t now,
+                                                std::optional<unsigned> changed)
 {
-    if (!entries_.empty() && entries_.back().config == config && note.empty())
+    if (newest && newest->config == config && note.empty())
         return std::nullopt;
     if (config.size() > kHistoryEntryLimit) {
         lx::device_log("confd", "history: configuration too large to keep");
         return std::nullopt;
     }
     HistoryEntry h;
-    h.number = entries_.empty() ? 1 : entries_.back().number + 1;
+    h.number = newest ? newest->number + 1 : 1;
     h.time = now;
-    h.changed = entries_.empty() ? 0 : changed ? *changed : count_changes(entries_.back().config, config);
+    h.changed = !newest ? 0 : changed ? *changed : count_changes(newest->config, config);
     h.peer = peer;
     h.note = note;
     h.config = config;

@@ -62,12 +62,13 @@ public:
     explicit History(std::string dir);  // var/confd/history
 
     void load();
-    // The entry a save of `config` adds; nothing when it adds none (equal
-    // to the newest entry and no note, or too large to keep). `changed`:
-    // the count of settings changed since the newest entry, where the
-    // caller knows it.
-    std::optional<HistoryEntry> next_entry(std::string_view config, std::string_view peer, std::string_view note,
-                                           std::time_t now, std::optional<unsigned> changed = {}) const;
+    // The entry a save of `config` adds after `newest`; nothing when it adds
+    // none (equal to the newest entry and no note, or too large to keep).
+    // `changed`: the count of settings changed since the newest entry,
+    // where the caller knows it.
+    static std::optional<HistoryEntry> next_entry(const HistoryEntry* newest, std::string_view config,
+                                                  std::string_view peer, std::string_view note, std::time_t now,
+                                                  std::optional<unsigned> changed = {});
     // Keeps `h` as the newest entry, dropping the oldest past the limit.
     // Its file is written by write_files.
     void add(HistoryEntry h);

@@ -333,33 +333,42 @@ Reply Service::save(std::string_view note)
 
     // The save's history entries go into the same journal records as its
     // settings, so that one fdatasync makes both durable.
+    std::vector<HistoryEntry> added;
     std::string records;
     auto add_entry = [&](std::string_view config, std::string_view who, std::string_view why,
                          std::string_view settings, std::optional<unsigned> count) {
-        auto h = history_.next_entry(config, who, why, now, count);
+        const HistoryEntry* newest = !added.empty()                ? &added.back()
+                                     : history_.entries().empty() ? nullptr
+                                                                  : &history_.entries().back();
+        auto h = History::next_entry(newest, config, who, why, now, count);
         if (!h && settings.empty())
             return;
         records += lx::journal_record((h ? history_head(*h) : std::string()) + '\n' + std::string(settings));
         if (h)
-            history_.add(std::move(*h));
+            added.push_back(std::move(*h));
     };
     // The configuration as found stays reachable after the first change.
     if (history_.entries().empty() && text != saved_)
         add_entry(saved_, "", "as found", {}, std::nullopt);
-    const auto& entries = history_.entries();
-    const bool follows_newest = !entries.empty() && entries.back().config == saved_;
-    add_entry(text, peer_.login, note, lines, follows_newest ? std::optional<unsigned>(changed) : std::nullopt);
+    const HistoryEntry* newest = !added.empty() ? &added.back() : history_.entries().empty() ? nullptr
+                                                                                             : &history_.entries().back();
+    add_entry(text, peer_.login, note, lines,
+              newest && newest->config == saved_ ? std::optional<unsigned>(changed) : std::nullopt);
 
-    saved_ = std::move(text);
-    saved_map_ = settings_.all();
+    std::string previous = std::exchange(saved_, std::move(text));
     // A batch saves after every command, changed or not: a save with
     // nothing new writes nothing.
-    if (!own_file || (!records.empty() && !journal_.append(records))) {
-        if (!compact()) {
-            lx::device_log("confd", "saving the configuration failed");
-            return error_reply(kErrRefused);
-        }
+    const bool journaled = own_file && (records.empty() || journal_.append(records));
+    if (!journaled && !compact()) {
+        saved_ = std::move(previous);
+        lx::device_log("confd", "saving the configuration failed");
+        return error_reply(kErrRefused);
     }
+    saved_map_ = settings_.all();
+    for (HistoryEntry& h : added)
+        history_.add(std::move(h));
+    if (!journaled)
+        history_.write_files();  // no journal holds them
     lx::device_log("confd", "configuration saved");
     return {};
 }
