@@ -10,25 +10,20 @@
 
 #include "command_table.h"
 #include "device_root.h"
-#include "journal.h"
 #include "lineedit.h"
 #include "parser.h"
 #include "program.h"
 #include "shell.h"
-#include "text.h"
 #include "tokens.h"
 
 namespace {
 
-// The radio's operation mode from the saved configuration (var/config with
-// the saves its journal holds): the value of the first line whose key holds
-// "wlan0:apMode" in any case. One code character is kept, as the mode codes
-// are single digits.
+// The radio's operation mode from the saved configuration: the value of the
+// first line whose key holds "wlan0:apMode" in any case. One code character
+// is kept, as the mode codes are single digits.
 std::string read_apmode()
 {
-    const std::string config = lx::read_saved_config(lx::device_path("/var/config")).value_or("");
-    const auto found = dbcom::first_line_containing(config, "wlan0:apMode");
-    const std::optional<std::string> line = found ? std::optional<std::string>(*found) : std::nullopt;
+    const auto line = shell::file_line_containing(lx::device_path("/var/config"), "wlan0:apMode");
     if (!line)
         return {};
     const std::size_t sp = line->find(' ');

@@ -42,15 +42,10 @@ std::optional<std::string> read_file(const std::string& path)
     dbcom::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd)
         return std::nullopt;
-    return read_file(fd.get());
-}
-
-std::optional<std::string> read_file(int fd)
-{
     std::string out;
     char buf[8192];
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -61,7 +56,7 @@ std::optional<std::string> read_file(int fd)
     }
 }
 
-bool write_file_atomic(const std::string& path, std::string_view content, unsigned mode, bool sync_dir)
+bool write_file_atomic(const std::string& path, std::string_view content, unsigned mode)
 {
     std::string tmp = path + ".XXXXXX";
     int raw = ::mkostemp(tmp.data(), O_CLOEXEC);
@@ -77,42 +72,20 @@ bool write_file_atomic(const std::string& path, std::string_view content, unsign
         return false;
     }
     // The rename itself is durable only once the directory is.
-    return !sync_dir || sync_directory_of(path);
-}
-
-bool sync_directory_of(const std::string& path)
-{
     dbcom::Fd dir(::open(dir_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return dir && ::fsync(dir.get()) == 0;
 }
-
-namespace {
-
-FileIdentity identity_of(const struct stat& st)
-{
-    return FileIdentity{st.st_dev,
-                        st.st_ino,
-                        static_cast<unsigned long long>(st.st_size),
-                        st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
-                        st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
-}
-
-}  // namespace
 
 std::optional<FileIdentity> file_identity(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return std::nullopt;
-    return identity_of(st);
-}
-
-std::optional<FileIdentity> file_identity(int fd)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return std::nullopt;
-    return identity_of(st);
+    return FileIdentity{st.st_dev,
+                        st.st_ino,
+                        static_cast<unsigned long long>(st.st_size),
+                        st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+                        st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
 }
 
 void device_log(std::string_view tag, std::string_view text)

@@ -13,18 +13,12 @@
 namespace lx {
 
 std::optional<std::string> read_file(const std::string& path);
-std::optional<std::string> read_file(int fd);  // from its current offset to the end
 
 // Replaces `path` so that a crash at any instant leaves either the old file
 // or the new one whole: a temporary file in the same directory, fsync,
 // rename over the target, fsync of the directory. False on any failure, the
 // target untouched then.
-// `sync_dir` false leaves the directory's fsync to the caller, who replaces
-// several files of one directory (sync_directory_of once after them all).
-bool write_file_atomic(const std::string& path, std::string_view content, unsigned mode = 0644,
-                       bool sync_dir = true);
-// Makes the names in the directory holding `path` durable.
-bool sync_directory_of(const std::string& path);
+bool write_file_atomic(const std::string& path, std::string_view content, unsigned mode = 0644);
 
 // Which file a path names and its state: a file replaced, written to or
 // touched since reads as another identity.
@@ -34,7 +28,6 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> file_identity(const std::string& path);
-std::optional<FileIdentity> file_identity(int fd);
 
 // Appends "Mon dd hh:mm:ss lumbrix TAG[pid]: TEXT" to the device log.
 void device_log(std::string_view tag, std::string_view text);

@@ -1,4 +1,4 @@
-// confd [--stall-ms N] [--journal-kb N]: the configuration daemon of the device root named by
+// confd [--stall-ms N]: the configuration daemon of the device root named by
 // LUMBRIX_ROOT.
 // Serves tmp/confd_get and tmp/confd_set in the foreground until SIGTERM;
 // loads var/config (the factory file where there is none) and the device's
@@ -23,40 +23,35 @@
 #include "event_loop.h"
 #include "fd.h"
 #include "files.h"
-#include "journal.h"
 #include "program.h"
 #include "service.h"
 
 namespace {
 
-// A save or a compaction cut short by a crash leaves its temporary file
-// behind; var/config and its journal are whole either way.
+// A save cut short by a crash leaves its temporary file behind; the
+// configuration itself is whole either way.
 void remove_stale_temporaries(const std::string& config_path)
 {
     const std::filesystem::path cfg(config_path);
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(cfg.parent_path(), ec)) {
         const std::string name = e.path().filename().string();
-        for (const std::string& stem : {cfg.filename().string(), lx::journal_path(cfg.filename().string())})
-            if (name.size() == stem.size() + 7 && name.starts_with(stem + "."))
-                std::filesystem::remove(e.path(), ec);
+        if (name.size() == cfg.filename().string().size() + 7 && name.starts_with(cfg.filename().string() + "."))
+            std::filesystem::remove(e.path(), ec);
     }
 }
 
 constexpr lx::Program kProgram{
     "confd",
-    "Usage: confd [--stall-ms N] [--journal-kb N]\n"
+    "Usage: confd [--stall-ms N]\n"
     "The configuration daemon: serves tmp/confd_get and tmp/confd_set of the\n"
     "device root in the foreground, loads var/config (the factory\n"
     "etc/default-config where there is none) and etc/device-info, and makes\n"
-    "each save durable in var/config.journal, which is written into var/config\n"
-    "now and then. SIGHUP reloads the saved configuration as at boot; SIGTERM\n"
-    "stops the daemon cleanly.\n"
+    "var/config durable on save. SIGHUP reloads the saved configuration as at\n"
+    "boot; SIGTERM stops the daemon cleanly.\n"
     "\n"
     "Options:\n"
     "  --stall-ms N  how long a half-sent request may wait for its rest\n"
-    "  --journal-kb N  room in kB for saves before var/config is written whole\n"
-    "                (default 128)\n"
     "  --help        print this help and exit\n"
     "  --version     print the version and exit\n"
     "\n"
@@ -71,19 +66,13 @@ constexpr lx::Program kProgram{
 int main(int argc, char** argv)
 {
     confd::ServerLimits limits;
-    long journal_kb = 128;
-    static constexpr option kOwn[] = {{"stall-ms", required_argument, nullptr, 's'},
-                                      {"journal-kb", required_argument, nullptr, 'j'}};
-    auto status = lx::parse_options(argc, argv, kProgram, kOwn, [&](int opt, const char* arg) {
+    static constexpr option kOwn[] = {{"stall-ms", required_argument, nullptr, 's'}};
+    auto status = lx::parse_options(argc, argv, kProgram, kOwn, [&](int, const char* arg) {
         char* end = nullptr;
-        const long n = std::strtol(arg, &end, 10);
-        const long most = opt == 's' ? 3600000 : 64 * 1024;
-        if (*arg == '\0' || *end != '\0' || n < 1 || n > most)
+        const long ms = std::strtol(arg, &end, 10);
+        if (*arg == '\0' || *end != '\0' || ms < 1 || ms > 3600000)
             return false;
-        if (opt == 's')
-            limits.stall_ms = int(n);
-        else
-            journal_kb = n;
+        limits.stall_ms = int(ms);
         return true;
     });
     if (status)
@@ -122,7 +111,6 @@ int main(int argc, char** argv)
 
     confd::Service svc(lx::device_path("/var/config"), lx::device_path("/etc/default-config"),
                        lx::device_path("/etc/device-info"));
-    svc.set_journal_room(std::size_t(journal_kb) * 1024);
     remove_stale_temporaries(lx::device_path("/var/config"));
     svc.boot();
 
@@ -134,7 +122,6 @@ int main(int argc, char** argv)
     lx::device_log("confd", "started");
 
     int rc = confd::serve(svc, std::move(listeners->get), std::move(listeners->set), limits);
-    svc.shutdown();
 
     ::unlink(get_path.c_str());
     ::unlink(set_path.c_str());

@@ -90,27 +90,9 @@ unsigned count_changes(std::string_view before, std::string_view after)
 
 History::History(std::string dir) : dir_(std::move(dir)) {}
 
-std::string history_head(const HistoryEntry& h)
-{
-    return std::to_string(h.number) + ' ' + std::to_string(h.time) + ' ' + std::to_string(h.changed) + ' ' +
-           dbcom::escape_value(h.peer) + ' ' + dbcom::escape_value(h.note);
-}
-
-std::optional<HistoryEntry> parse_history_head(std::string_view line)
-{
-    const auto f = header_fields(line);
-    HistoryEntry h;
-    if (f.size() != 5 || !parse_num(f[0], h.number) || !parse_num(f[1], h.time) || !parse_num(f[2], h.changed))
-        return std::nullopt;
-    h.peer = f[3];
-    h.note = f[4];
-    return h;
-}
-
 void History::load()
 {
     entries_.clear();
-    dropped_.clear();
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir_, ec)) {
         const std::string name = e.path().filename().string();
@@ -120,12 +102,15 @@ void History::load()
         if (!text)
             continue;
         const std::size_t nl = text->find('\n');
-        auto h = parse_history_head(std::string_view(*text).substr(0, nl));
-        if (nl == std::string::npos || !h || entry_name(h->number) != name)
+        const auto f = header_fields(std::string_view(*text).substr(0, nl));
+        HistoryEntry h;
+        if (nl == std::string::npos || f.size() != 5 || !parse_num(f[0], h.number) || !parse_num(f[1], h.time) ||
+            !parse_num(f[2], h.changed) || entry_name(h.number) != name)
             continue;
-        h->config = text->substr(nl + 1);
-        h->in_file = true;
-        entries_.push_back(std::move(*h));
+        h.peer = f[3];
+        h.note = f[4];
+        h.config = text->substr(nl + 1);
+        entries_.push_back(std::move(h));
     }
     std::sort(entries_.begin(), entries_.end(),
               [](const HistoryEntry& a, const HistoryEntry& b) { return a.number < b.number; });
@@ -135,59 +120,35 @@ void History::load()
     }
 }
 
-std::optional<HistoryEntry> History::next_entry(const HistoryEntry* newest, std::string_view config,
-                                                std::string_view peer, std::string_view note, std::time_t now,
-                                                std::optional<unsigned> changed)
+bool History::record(std::string_view config, std::string_view peer, std::string_view note, std::time_t now)
 {
-    if (newest && newest->config == config && note.empty())
-        return std::nullopt;
+    if (!entries_.empty() && entries_.back().config == config && note.empty())
+        return true;
     if (config.size() > kHistoryEntryLimit) {
         lx::device_log("confd", "history: configuration too large to keep");
-        return std::nullopt;
+        return false;
     }
     HistoryEntry h;
-    h.number = newest ? newest->number + 1 : 1;
+    h.number = entries_.empty() ? 1 : entries_.back().number + 1;
     h.time = now;
-    h.changed = !newest ? 0 : changed ? *changed : count_changes(newest->config, config);
+    h.changed = entries_.empty() ? 0 : count_changes(entries_.back().config, config);
     h.peer = peer;
     h.note = note;
     h.config = config;
-    return h;
-}
-
-void History::add(HistoryEntry h)
-{
+    const std::string header = std::to_string(h.number) + ' ' + std::to_string(h.time) + ' ' +
+                               std::to_string(h.changed) + ' ' + dbcom::escape_value(h.peer) + ' ' +
+                               dbcom::escape_value(h.note) + '\n';
+    if (!ensure_dir(dir_) || !lx::write_file_atomic(dir_ + "/" + entry_name(h.number), header + h.config, 0600)) {
+        lx::device_log("confd", "history: entry could not be written");
+        return false;
+    }
     entries_.push_back(std::move(h));
+    std::error_code ec;
     while (entries_.size() > kHistoryLimit) {
-        if (entries_.front().in_file)
-            dropped_.push_back(entries_.front().number);
+        fs::remove(dir_ + "/" + entry_name(entries_.front().number), ec);
         entries_.erase(entries_.begin());
     }
-}
-
-bool History::write_files()
-{
-    bool ok = true, wrote = false;
-    for (HistoryEntry& h : entries_) {
-        if (h.in_file)
-            continue;
-        if (!ensure_dir(dir_) ||
-            !lx::write_file_atomic(dir_ + "/" + entry_name(h.number), history_head(h) + '\n' + h.config, 0600,
-                                   false)) {
-            lx::device_log("confd", "history: entry could not be written");
-            ok = false;
-            continue;
-        }
-        h.in_file = wrote = true;
-    }
-    // One directory sync makes every entry's name durable.
-    if (wrote && !lx::sync_directory_of(dir_ + "/x"))
-        ok = false;
-    std::error_code ec;
-    for (unsigned n : dropped_)
-        fs::remove(dir_ + "/" + entry_name(n), ec);
-    dropped_.clear();
-    return ok;
+    return true;
 }
 
 const HistoryEntry* History::find(unsigned number) const

@@ -1,8 +1,6 @@
 // Saved configurations kept for undoing a change: the last kHistoryLimit
 // saves, each in a file of its own (owner-only, written atomically and
-// durably). A new entry is made durable first by the save's own record in
-// the configuration journal and reaches its file when the journal is
-// compacted. And the confirm timer that restores the configuration saved when
+// durably), and the confirm timer that restores the configuration saved when
 // it was armed unless it is confirmed in time. The timer's deadline and its
 // configuration are on disk too, so that a restart of the daemon keeps it.
 //
@@ -28,9 +26,6 @@ inline constexpr std::string_view kDeadlineName = "confd:confirm:deadline";    /
 inline constexpr std::string_view kRollbackName = "confd:rollback";            // set N
 inline constexpr std::string_view kConfirmWithinName = "confd:confirmWithin";  // set SECONDS
 inline constexpr std::string_view kConfirmName = "confd:confirm";              // set (any value)
-// set (any value), by any client: var/config is written whole with every
-// save in it, for a reader of the file.
-inline constexpr std::string_view kCompactName = "confd:compact";
 inline constexpr long kConfirmLimit = 24 * 3600;                               // seconds a timer may run at most
 
 inline constexpr std::size_t kHistoryLimit = 20;
@@ -45,13 +40,7 @@ struct HistoryEntry {
     std::string peer;      // login of the client whose request saved it
     std::string note;      // why, when not an ordinary save ("rollback 3")
     std::string config;    // the saved file's text
-    bool in_file = false;  // written to its own file
 };
-
-// An entry's head line, "number time changed peer note" (each field escaped
-// as a value), as in its file and in the journal; and back (config empty).
-std::string history_head(const HistoryEntry& h);
-std::optional<HistoryEntry> parse_history_head(std::string_view line);
 
 // Settings that differ between two configuration texts (present in one only
 // counts as different).
@@ -62,19 +51,10 @@ public:
     explicit History(std::string dir);  // var/confd/history
 
     void load();
-    // The entry a save of `config` adds after `newest`; nothing when it adds
-    // none (equal to the newest entry and no note, or too large to keep).
-    // `changed`: the count of settings changed since the newest entry,
-    // where the caller knows it.
-    static std::optional<HistoryEntry> next_entry(const HistoryEntry* newest, std::string_view config,
-                                                  std::string_view peer, std::string_view note, std::time_t now,
-                                                  std::optional<unsigned> changed = {});
-    // Keeps `h` as the newest entry, dropping the oldest past the limit.
-    // Its file is written by write_files.
-    void add(HistoryEntry h);
-    // Writes the entries not yet in files and removes the files of those
-    // dropped. False when an entry could not be written.
-    bool write_files();
+    // Keeps `config` as the newest entry, dropping the oldest past the limit.
+    // A configuration equal to the newest entry is not kept again. False
+    // when nothing could be written.
+    bool record(std::string_view config, std::string_view peer, std::string_view note, std::time_t now);
 
     const std::vector<HistoryEntry>& entries() const { return entries_; }  // oldest first
     const HistoryEntry* find(unsigned number) const;
@@ -82,7 +62,6 @@ public:
 private:
     std::string dir_;
     std::vector<HistoryEntry> entries_;
-    std::vector<unsigned> dropped_;  // numbers whose files are to go
 };
 
 // The pending confirmation: when the deadline passes, `config` is restored.

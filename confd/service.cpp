@@ -1,16 +1,12 @@
 // Request handling over the running configuration and the monitor keys.
 #include "service.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
 #include <ctime>
 #include <filesystem>
 
 #include "codec.h"
-#include "fd.h"
 #include "files.h"
 #include "rollback.h"
 #include "settings.h"
@@ -39,35 +35,6 @@ bool under(std::string_view key, std::string_view prefix)
 std::string setting_line(std::string_view k, std::string_view v)
 {
     return dbcom::escape_name(k) + ' ' + dbcom::escape_value(v) + '\n';
-}
-
-// The lines that turn `before` into `after`: a setting line for each value
-// new or changed, the name alone for each entry removed.
-std::string changed_lines(const Settings::Map& before, const Settings::Map& after, unsigned& count)
-{
-    std::string out;
-    count = 0;
-    auto b = before.begin();
-    auto a = after.begin();
-    while (b != before.end() || a != after.end()) {
-        if (a == after.end() || (b != before.end() && b->first < a->first)) {
-            out += dbcom::escape_name(b->first) + '\n';
-            ++b;
-        } else if (b == before.end() || a->first < b->first) {
-            out += setting_line(a->first, a->second);
-            ++a;
-        } else {
-            const bool differs = a->second != b->second;
-            if (differs)
-                out += setting_line(a->first, a->second);
-            ++a;
-            ++b;
-            if (!differs)
-                continue;
-        }
-        ++count;
-    }
-    return out;
 }
 
 }  // namespace
@@ -126,32 +93,10 @@ void Service::boot()
         monitor_ = Monitor(read_facts(facts_path_));
     settings_ = Settings();
     std::vector<std::string> problems;
-    const std::string factory = lx::read_file(factory_path_).value_or("");
-    settings_.overlay(factory, problems);
-    std::optional<std::string> cfg;
-    std::optional<lx::FileIdentity> cfg_id;
-    if (dbcom::Fd fd(::open(config_path_.c_str(), O_RDONLY | O_CLOEXEC)); fd) {
-        struct stat st {};
-        if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && (cfg_id = lx::file_identity(fd.get())))
-            cfg = lx::read_file(fd.get());
-    }
-    if (cfg)
+    if (auto factory = lx::read_file(factory_path_))
+        settings_.overlay(*factory, problems);
+    if (auto cfg = lx::read_file(config_path_))
         settings_.overlay(*cfg, problems);
-    history_.load();
-    const auto journal_bytes = lx::read_file(lx::journal_path(config_path_));
-    const auto journal = journal_bytes ? lx::parse_journal(*journal_bytes) : std::nullopt;
-    const bool replayed = journal && cfg && lx::continues(*journal, *cfg, *cfg_id) && !journal->records.empty();
-    if (replayed) {
-        replay(settings_, *journal, true);
-    } else if (journal && !journal->records.empty()) {
-        // var/config was put there from outside: it wins, but the history
-        // entries the journal holds are kept.
-        Settings before;
-        std::vector<std::string> ignored;
-        before.overlay(factory, ignored);
-        before.overlay(journal->base_text, ignored);
-        replay(before, *journal, true);
-    }
     // The device's own facts win over what a file remembers of them.
     std::string facts;
     for (const auto& [setting, fact] : fact_settings())
@@ -161,39 +106,9 @@ void Service::boot()
     for (const std::string& p : problems)
         lx::device_log("confd", "configuration " + p);
     saved_ = settings_.serialize();
-    saved_map_ = settings_.all();
     written_.reset();
-    journal_.close();
+    history_.load();
     pending_ = confirm_store_.load();
-    if (replayed) {
-        compact();
-        return;
-    }
-    history_.write_files();
-    if (cfg && *cfg == saved_) {
-        written_ = cfg_id;
-        start_journal(saved_);
-    }
-    // Otherwise the first save writes var/config whole, as it differs from
-    // what this daemon would write.
-}
-
-// Applies the whole records of `j` to `into`, keeping the history entries
-// they hold that the history's files do not.
-void Service::replay(Settings& into, const lx::JournalContents& j, bool add_history)
-{
-    std::vector<std::string> problems;
-    for (std::string_view r : j.records) {
-        const lx::RecordParts parts = lx::split_record(r);
-        into.overlay(parts.settings, problems);
-        if (!add_history || parts.history.empty())
-            continue;
-        auto h = parse_history_head(parts.history);
-        if (h && (history_.entries().empty() || h->number > history_.entries().back().number)) {
-            h->config = into.serialize();
-            history_.add(std::move(*h));
-        }
-    }
 }
 
 double Service::uptime() const
@@ -323,89 +238,24 @@ Reply Service::set(std::string_view text)
 Reply Service::save(std::string_view note)
 {
     std::string text = settings_.serialize();
-    const std::time_t now = std::time(nullptr);
-    // The journal continues var/config only while it is still the file this
-    // daemon last wrote; one touched or replaced from outside since is
-    // written again whole.
-    const bool own_file = written_ && journal_.open() && lx::file_identity(config_path_) == written_;
-    unsigned changed = 0;
-    const std::string lines = changed_lines(saved_map_, settings_.all(), changed);
-
-    // The save's history entries go into the same journal records as its
-    // settings, so that one fdatasync makes both durable.
-    std::vector<HistoryEntry> added;
-    std::string records;
-    auto add_entry = [&](std::string_view config, std::string_view who, std::string_view why,
-                         std::string_view settings, std::optional<unsigned> count) {
-        const HistoryEntry* newest = !added.empty()                ? &added.back()
-                                     : history_.entries().empty() ? nullptr
-                                                                  : &history_.entries().back();
-        auto h = History::next_entry(newest, config, who, why, now, count);
-        if (!h && settings.empty())
-            return;
-        records += lx::journal_record((h ? history_head(*h) : std::string()) + '\n' + std::string(settings));
-        if (h)
-            added.push_back(std::move(*h));
-    };
+    // A batch saves after every command, changed or not: when var/config is
+    // still the file this daemon last made durable and would get the same
+    // text, there is nothing to write.
+    if (!(text == saved_ && written_ && lx::file_identity(config_path_) == written_)) {
+        written_.reset();
+        if (!lx::write_file_atomic(config_path_, text, 0600)) {
+            lx::device_log("confd", "saving the configuration failed");
+            return error_reply(kErrRefused);
+        }
+        written_ = lx::file_identity(config_path_);
+    }
+    lx::device_log("confd", "configuration saved");
     // The configuration as found stays reachable after the first change.
     if (history_.entries().empty() && text != saved_)
-        add_entry(saved_, "", "as found", {}, std::nullopt);
-    const HistoryEntry* newest = !added.empty() ? &added.back() : history_.entries().empty() ? nullptr
-                                                                                             : &history_.entries().back();
-    add_entry(text, peer_.login, note, lines,
-              newest && newest->config == saved_ ? std::optional<unsigned>(changed) : std::nullopt);
-
-    std::string previous = std::exchange(saved_, std::move(text));
-    // A batch saves after every command, changed or not: a save with
-    // nothing new writes nothing.
-    const bool journaled = own_file && (records.empty() || journal_.append(records));
-    if (!journaled && !compact()) {
-        saved_ = std::move(previous);
-        lx::device_log("confd", "saving the configuration failed");
-        return error_reply(kErrRefused);
-    }
-    saved_map_ = settings_.all();
-    for (HistoryEntry& h : added)
-        history_.add(std::move(h));
-    if (!journaled)
-        history_.write_files();  // no journal holds them
-    lx::device_log("confd", "configuration saved");
+        history_.record(saved_, "", "as found", std::time(nullptr));
+    history_.record(text, peer_.login, note, std::time(nullptr));
+    saved_ = std::move(text);
     return {};
-}
-
-bool Service::compact()
-{
-    history_.write_files();
-    journal_.close();
-    written_.reset();
-    if (!lx::write_file_atomic(config_path_, saved_, 0600))
-        return false;
-    written_ = lx::file_identity(config_path_);
-    start_journal(saved_);
-    return true;
-}
-
-// Without a journal every save writes var/config whole: slower, as safe.
-bool Service::start_journal(std::string_view config_text)
-{
-    if (written_ && journal_.start(lx::journal_path(config_path_), config_text, *written_, journal_room_))
-        return true;
-    lx::device_log("confd", "the configuration journal could not be started");
-    return false;
-}
-
-// Compacts a journal holding saves over the file this daemon wrote; one
-// over a file replaced from outside is left for the reboot to discard.
-bool Service::flush_journal()
-{
-    if (journal_.open() && !journal_.empty() && lx::file_identity(config_path_) == written_)
-        return compact();
-    return true;
-}
-
-void Service::shutdown()
-{
-    flush_journal();
 }
 
 // ---- history, rollback and the confirm timer ---------------------------------
@@ -478,13 +328,9 @@ Reply Service::control_iterate(std::string_view prefix)
 Reply Service::control_set(std::string_view text)
 {
     const auto lines = request_lines(text);
-    const LineParts p = lines.size() == 1 ? split_line(lines.front()) : LineParts{};
-    // Any client may have var/config brought up to date before it reads
-    // the file: nothing it could not read otherwise is shown.
-    if (p.name == kCompactName)
-        return flush_journal() ? Reply{} : error_reply(kErrRefused);
     if (!is_root(peer_) || lines.size() != 1)
         return error_reply(kErrRefused);
+    const LineParts p = split_line(lines.front());
     const std::time_t now = std::time(nullptr);
     if (p.name == kRollbackName) {
         const auto n = number_of<unsigned>(p.value);

@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "files.h"
-#include "journal.h"
 #include "monitor.h"
 #include "rollback.h"
 #include "store.h"
@@ -55,18 +54,8 @@ public:
     Service(std::string config_path, std::string factory_path, std::string facts_path);
 
     // Loads the configuration as at boot: the built-in defaults, then the
-    // factory file, then var/config and its journal. Unsaved changes are
-    // dropped; saves found in the journal are written into var/config.
+    // factory file, then var/config. Unsaved changes are dropped.
     void boot();
-
-    // Room for saves in a journal before var/config is written whole again.
-    void set_journal_room(std::size_t bytes) { journal_room_ = bytes; }
-    // Writes var/config whole with the saves of the journal in it, the
-    // history entries of the journal to their files, and starts a new
-    // journal. False when var/config could not be written.
-    bool compact();
-    // At a clean stop: a journal with saves in it is compacted.
-    void shutdown();
 
     Reply handle(Channel ch, std::uint8_t op, std::string_view text, const Peer& peer = {});
 
@@ -88,20 +77,12 @@ private:
     Reply control_iterate(std::string_view prefix);
     Reply control_set(std::string_view text);
     Reply restore(std::string_view config, std::string_view note);
-    void replay(Settings& into, const lx::JournalContents& j, bool add_history);
-    bool start_journal(std::string_view config_text);
-    bool flush_journal();
     double uptime() const;
 
     std::string config_path_, factory_path_, facts_path_;
     Settings settings_;
-    std::string saved_;        // what var/config and its journal hold
-    Settings::Map saved_map_;  // the same as values
-    // var/config as this daemon last wrote it (or found it at boot), which
-    // the open journal continues.
-    std::optional<lx::FileIdentity> written_;
-    lx::JournalWriter journal_;
-    std::size_t journal_room_ = 128 * 1024;
+    std::string saved_;  // what var/config holds
+    std::optional<lx::FileIdentity> written_;  // var/config as this daemon last wrote it
     History history_;
     ConfirmStore confirm_store_;
     std::optional<PendingConfirm> pending_;

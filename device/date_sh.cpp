@@ -11,7 +11,6 @@
 
 #include "device_root.h"
 #include "files.h"
-#include "journal.h"
 #include "program.h"
 #include "store.h"
 
@@ -72,7 +71,7 @@ int main(int argc, char** argv)
     if (optind < argc)
         return lx::usage_error(name, "no arguments expected");
     lx::device_log("date.sh", "print the date");
-    const std::string config = lx::read_saved_config(lx::device_path("/var/config")).value_or("");
+    const std::string config = lx::read_file(lx::device_path("/var/config")).value_or("");
     const long zone = std::strtol(setting(config, "system:timeSettings:timeZone").c_str(), nullptr, 10);
     int offset = zone >= 0 && zone < long(kOffsetMinutes.size()) ? kOffsetMinutes[std::size_t(zone)] : 0;
     if (setting(config, "system:timeSettings:daylightSaving") == "1")

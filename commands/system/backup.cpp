@@ -11,12 +11,9 @@
 #include <string>
 
 #include "command_table.h"
-#include "dbcom.h"
 #include "config/conventions.h"
 #include "device_root.h"
 #include "handlers.h"
-#include "rollback.h"
-#include "shell.h"
 #include "system/utility.h"
 #include "tokens.h"
 
@@ -53,11 +50,6 @@ void backup_configuration(std::string& cmd)
     constexpr std::string_view failed = "Unable to backup the configuration file";
     if (!r || !password_fits(r->password, failed))
         return;
-    // The daemon writes the saves its journal holds into var/config first,
-    // so that the file sent is the saved configuration; without a daemon
-    // the file is sent as it is.
-    std::string result, err;
-    dbcom::dbcom_set_one(shell::state, confd::kCompactName, "1", result, err);
     // A transfer that ran and failed is a failed backup as much as one that
     // could not start.
     report_transfer(

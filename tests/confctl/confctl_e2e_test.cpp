@@ -64,10 +64,6 @@ TEST(ConfctlHistory, KeepsTheLastTwentyOwnerOnly)
     EXPECT_EQ(number_of(lines.front()), 6u);
     EXPECT_EQ(number_of(lines.back()), 25u);
     EXPECT_NE(lines.back().find(" 1  root"), std::string::npos) << lines.back();
-    // The entries reach files of their own when the journal is written into
-    // var/config, at the latest when the daemon stops.
-    d.daemon().restart();
-    EXPECT_EQ(history_lines(d), lines);
     struct stat st {};
     ASSERT_EQ(::stat(d.root().file("var/confd/history/00000025").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -75,35 +71,6 @@ TEST(ConfctlHistory, KeepsTheLastTwentyOwnerOnly)
     for (const auto& e : std::filesystem::directory_iterator(d.root().file("var/confd/history")))
         files += e.is_regular_file();
     EXPECT_EQ(files, 20);
-}
-
-// The entries of saves are durable with the saves themselves: a kill of the
-// daemon right after loses none, and one whose var/config was replaced from
-// outside since (as by a restore) keeps them as well.
-TEST(ConfctlHistory, EntriesSurviveAKillAndAReplacedConfiguration)
-{
-    Device d;
-    for (int i = 1; i <= 3; ++i)
-        confctl_ok(d, {"set", "system:basicSettings:managementVlanID", std::to_string(100 + i)});
-    const auto lines = history_lines(d);
-    ASSERT_EQ(lines.size(), 4u);
-    d.daemon().kill_hard();
-    d.daemon().restart();
-    EXPECT_EQ(history_lines(d), lines);
-    EXPECT_EQ(running(d).at("system:basicSettings:managementVlanID"), "103");
-
-    confctl_ok(d, {"set", "system:basicSettings:managementVlanID", "104"});
-    d.daemon().kill_hard();
-    const std::string factory = d.root().read("etc/default-config");
-    d.root().write("var/config.new", factory);
-    std::filesystem::rename(d.root().file("var/config.new"), d.root().file("var/config"));
-    d.daemon().restart();
-    EXPECT_EQ(running(d).at("system:basicSettings:managementVlanID"), "1");
-    const auto after = history_lines(d);
-    ASSERT_EQ(after.size(), 5u);
-    EXPECT_NE(after.back().find(" 1  root"), std::string::npos) << after.back();
-    confctl_ok(d, {"rollback", std::to_string(number_of(after.back()))});
-    EXPECT_EQ(running(d).at("system:basicSettings:managementVlanID"), "104");
 }
 
 TEST(ConfctlHistory, RollbackMakesTheEntryRunningAndSavedAsANewEntry)

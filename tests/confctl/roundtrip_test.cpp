@@ -46,7 +46,7 @@ TEST(ConfctlDiff, BatchOfTheDiffTurnsAIntoB)
         Generator g(seed);
         randomize(d, g);
         const Config a = running(d);
-        const std::string a_file = d.root().saved();
+        const std::string a_file = d.root().read("var/config");
         d.root().write("a.conf", a_file);
         // B: a few more random settings over A.
         randomize(d, g);

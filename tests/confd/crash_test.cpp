@@ -1,9 +1,6 @@
 // kill -9 of the daemon at random moments while a client sets and saves:
-// var/config is always whole and holds every key, and the saved state
-// (var/config with the saves of its journal, as the daemon boots from it) is
-// whole too and never older than the last save the daemon acknowledged.
-// Every other round the journal has room for a few saves only, so that the
-// kills fall into its compactions as well as into appends.
+// var/config is always whole, holds every key, and is never older than the
+// last save the daemon acknowledged.
 //
 // Long form: LX_KILLS=5000 build/bin/confd_crash_tests
 // (LX_SEED picks the moments; the default count is what CI runs). Prints
@@ -120,7 +117,7 @@ TEST(CrashSafety, KilledAtRandomMomentsTheSavedStateIsWholeAndCurrent)
 
     long torn = 0, lost = 0, acked = 0;
     for (long round = 0; round < kills; ++round) {
-        Daemon d(root, round % 2 ? std::vector<std::string>{} : std::vector<std::string>{"--journal-kb", "1"});
+        Daemon d(root);
         ASSERT_TRUE(d.running());
         Writer w;
         w.acked = acked;
@@ -129,10 +126,10 @@ TEST(CrashSafety, KilledAtRandomMomentsTheSavedStateIsWholeAndCurrent)
         d.kill_hard();
         writer.join();
 
-        const auto n = saved_number(root.saved(), factory);
-        if (!n || !saved_number(root.read("var/config"), factory)) {
+        const auto n = saved_number(root.read("var/config"), factory);
+        if (!n) {
             ++torn;
-            ADD_FAILURE() << "round " << round << ": " << (n ? "var/config" : "the saved state") << " is torn";
+            ADD_FAILURE() << "round " << round << ": var/config is torn";
             continue;
         }
         // The save in flight may have been made durable before the kill.

@@ -149,7 +149,7 @@ TEST(Daemon, AnIndependentClientGetsSetsAndSaves)
     EXPECT_EQ(hand_exchange(s, 5, ""), "");
     d.restart();
     EXPECT_EQ(hand_exchange(g, 1, "system:basicSettings:apName\n"), "system:basicSettings:apName Wire-AP\n");
-    EXPECT_NE(root.saved().find("system:basicSettings:apName Wire-AP\n"), std::string::npos);
+    EXPECT_NE(root.read("var/config").find("system:basicSettings:apName Wire-AP\n"), std::string::npos);
 }
 
 // A batch saves after every command: a save with nothing new leaves the
@@ -173,7 +173,7 @@ TEST(Daemon, SaveWithNothingNewWritesOnlyWhenTheFileIsNotTheDaemonsOwn)
 
     root.write("var/config", "edited from outside\n");
     ASSERT_EQ(dbcom::dbcom_save(h.get(), r, err), 0) << err;
-    EXPECT_NE(root.saved().find(std::string(kBeacon) + " 300\n"), std::string::npos);
+    EXPECT_NE(root.read("var/config").find(std::string(kBeacon) + " 300\n"), std::string::npos);
 
     std::filesystem::remove(root.file("var/config"));
     std::filesystem::create_directory(root.file("var/config"));
@@ -185,7 +185,7 @@ TEST(Daemon, RefusalsChangeNothing)
     TempRoot root;
     Daemon d(root);
     auto h = client(root);
-    const std::string before = root.saved();
+    const std::string before = root.read("var/config");
     struct Case {
         std::string text;
         const char* err;
@@ -204,7 +204,7 @@ TEST(Daemon, RefusalsChangeNothing)
     EXPECT_EQ(get(h.get(), kBeacon), "100");
     EXPECT_EQ(get(h.get(), "system:dhcpsSettings:dhcpServerStatus"), "0");
     EXPECT_EQ(get(h.get(), "system:basicSettings:ipAddr"), "192.168.0.230");
-    EXPECT_EQ(root.saved(), before);
+    EXPECT_EQ(root.read("var/config"), before);
 }
 
 TEST(Daemon, LongRequestsAndRepliesTravelInFragments)
@@ -252,7 +252,7 @@ TEST(Daemon, SavedChangesSurviveARestartUnsavedOnesDoNot)
         ASSERT_EQ(set_save(h.get(), kBeacon, "300"), "");
         std::string r, err;
         ASSERT_EQ(dbcom::dbcom_set_one(h.get(), "system:basicSettings:apName", "Unsaved", r, err), 0);
-        EXPECT_NE(root.saved().find(std::string(kBeacon) + " 300\n"), std::string::npos);
+        EXPECT_NE(root.read("var/config").find(std::string(kBeacon) + " 300\n"), std::string::npos);
         if (by_reboot) {
             auto rb = lxtest::run_program(root, {root.file("sbin/reboot")});
             EXPECT_EQ(rb.status, 0) << rb.out;
@@ -274,7 +274,7 @@ TEST(Daemon, KilledDuringSavesLeavesOneWholeSavedState)
     std::mt19937 rng(12345);
     const std::string factory = root.read("etc/default-config");
     auto beacon_on_disk = [&] {
-        const std::string cfg = root.saved();
+        const std::string cfg = root.read("var/config");
         const std::size_t at = cfg.find(std::string(kBeacon) + " ");
         if (at == std::string::npos)
             return std::string("<missing>");
@@ -304,7 +304,7 @@ TEST(Daemon, KilledDuringSavesLeavesOneWholeSavedState)
         writer.join();
 
         // Whole, and one of the states that was saved.
-        ASSERT_EQ(count_lines(root.saved()), count_lines(factory));
+        ASSERT_EQ(count_lines(root.read("var/config")), count_lines(factory));
         const std::string v = beacon_on_disk();
         EXPECT_TRUE(saved.contains(v)) << v;
     }

@@ -33,7 +33,7 @@ TEST(Device, MkrootLaysDownAFreshDevice)
     // Both configurations hold sealed secrets: their owner's alone.
     for (const char* f : {"etc/db_enc.key", "etc/default-config", "var/config"})
         EXPECT_EQ(mode_of(root.file(f)), 0600u) << f;
-    EXPECT_EQ(root.saved(), root.read("etc/default-config"));
+    EXPECT_EQ(root.read("var/config"), root.read("etc/default-config"));
     for (const char* f : {"usr/local/bin/db_enc", "usr/local/bin/printmd", "usr/local/bin/date.sh", "sbin/reboot"})
         EXPECT_EQ(mode_of(root.file(f)) & 0111, 0111u) << f;
     const std::string info = root.read("etc/device-info");
@@ -55,7 +55,7 @@ TEST(Device, MkrootLaysDownAFreshDevice)
     ASSERT_EQ(lxtest::run_program(root, {lxtest::bin("mkroot"), root.path()}).status, 0);
     EXPECT_EQ(root.read("etc/device-info"), info);
     EXPECT_EQ(root.read("etc/db_enc.key"), key);
-    EXPECT_EQ(root.saved(), root.read("etc/default-config"));
+    EXPECT_EQ(root.read("var/config"), root.read("etc/default-config"));
 }
 
 // One db_enc run on the exchange file, as the shell's store client does it.
@@ -147,7 +147,7 @@ TEST(Device, PrintmdAndDateShAnswerAsTheShellReadsThem)
 
     EXPECT_NE(tool(root, "usr/local/bin/date.sh").out.find(" UTC-08:00 "), std::string::npos);
     // India, with daylight saving on.
-    std::string cfg = root.saved();
+    std::string cfg = root.read("var/config");
     auto put = [&](const std::string& key, const std::string& v) {
         const std::size_t p = cfg.find(key + " ");
         cfg.replace(p, cfg.find('\n', p) - p, key + " " + v);

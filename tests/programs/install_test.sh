@@ -37,11 +37,10 @@ done
 out=$(printf 'config apname staged-ap\nconfig radius authentication-server-primary-sharedsecret s3cret-radius\nshow system\n' |
       "$D/usr/bin/cli" 2>&1)
 printf '%s\n' "$out" | grep -q 'apname staged-ap' || fail "staged shell did not set the name: $out"
-grep -q 's3cret-radius' "$D/var/config" "$D/var/config.journal" && fail "secret stored in the clear"
+grep -q 's3cret-radius' "$D/var/config" && fail "secret stored in the clear"
+grep -q 'priRadSharedSecret ..' "$D/var/config" || fail "shared secret not stored"
 grep -q 'db_enc' "$D/var/log/messages" || fail "encryption tool not run"
 kill "$pid"
 wait "$pid" || fail "daemon did not stop cleanly"
 pid=""
-# A clean stop writes the saves of the journal into var/config.
-grep -q 'priRadSharedSecret ..' "$D/var/config" || fail "shared secret not stored"
 echo "staged root ran"

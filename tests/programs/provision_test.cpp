@@ -38,7 +38,7 @@ TEST(Provision, AddsTheDevicesOwnFilesOnce)
     ASSERT_EQ(r.provision(), 0);
     for (const char* f : kOwn)
         EXPECT_TRUE(fs::exists(r.root.file(f))) << f;
-    EXPECT_EQ(r.root.saved(), r.root.read("etc/default-config"));
+    EXPECT_EQ(r.root.read("var/config"), r.root.read("etc/default-config"));
     struct stat st {};
     ASSERT_EQ(::stat(r.root.file("etc/db_enc.key").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
@@ -51,7 +51,7 @@ TEST(Provision, AddsTheDevicesOwnFilesOnce)
     ASSERT_EQ(r.provision(), 0);
     EXPECT_EQ(r.root.read("etc/db_enc.key"), key);
     EXPECT_EQ(r.root.read("etc/default-config"), factory);
-    EXPECT_EQ(r.root.saved(), "changed\n");
+    EXPECT_EQ(r.root.read("var/config"), "changed\n");
 }
 
 // A device's own manufacturing record is never rewritten, even alone.

@@ -57,7 +57,7 @@ TEST_F(Daemon, SetSaveGetAndIterate)
     EXPECT_EQ(value, "LabAP7");
     EXPECT_EQ(dbcom_get_buffer(h_.get(), kApName, result, err), 0);
     EXPECT_EQ(result, std::string(kApName) + " LabAP7\n");
-    EXPECT_NE(root_->saved().find(std::string(kApName) + " LabAP7\n"),
+    EXPECT_NE(root_->read("var/config").find(std::string(kApName) + " LabAP7\n"),
               std::string::npos);
 
     std::vector<Setting> list;

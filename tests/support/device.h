@@ -51,7 +51,7 @@ public:
     std::string run(const std::string& input);
     // The output of one line (and of the answers that follow it).
     std::string one(const std::string& line) { return run(line + "\n"); }
-    std::string saved() const { return root_.saved(); }
+    std::string saved() const { return root_.read("var/config"); }
     // What the device's encryption tool opens a stored secret to ("" when it
     // does not open).
     std::string decrypt(const std::string& sealed) const;

@@ -19,8 +19,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "journal.h"
-
 namespace lxtest {
 namespace fs = std::filesystem;
 
@@ -105,11 +103,6 @@ std::string TempRoot::read(const std::string& rel) const
     return ss.str();
 }
 
-std::string TempRoot::saved() const
-{
-    return lx::read_saved_config(file("var/config")).value_or("");
-}
-
 void TempRoot::write(const std::string& rel, const std::string& content) const
 {
     fs::create_directories(fs::path(file(rel)).parent_path());
@@ -182,10 +175,7 @@ void exec_program(const std::vector<std::string>& argv, const std::string& root,
     std::_Exit(127);
 }
 
-Daemon::Daemon(const TempRoot& root, std::vector<std::string> args) : root_(root), args_(std::move(args))
-{
-    start();
-}
+Daemon::Daemon(const TempRoot& root) : root_(root) { start(); }
 
 Daemon::~Daemon() { stop(); }
 
@@ -193,9 +183,7 @@ void Daemon::start()
 {
     if (::access(bin("confd").c_str(), X_OK) != 0)
         return;
-    std::vector<std::string> argv{bin("confd")};
-    argv.insert(argv.end(), args_.begin(), args_.end());
-    pid_ = spawn(argv, root_.path(), {}, -1, -1);
+    pid_ = spawn({bin("confd")}, root_.path(), {}, -1, -1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         if (accepts(root_.file("tmp/confd_get")) && accepts(root_.file("tmp/confd_set")))

@@ -30,9 +30,6 @@ public:
     std::string file(const std::string& rel) const { return path_ + "/" + rel; }
     std::string read(const std::string& rel) const;
     void write(const std::string& rel, const std::string& content) const;
-    // The saved configuration as the daemon loads it at boot: var/config
-    // with the saves its journal holds (empty when there is no var/config).
-    std::string saved() const;
 
 private:
     std::string path_;
@@ -40,10 +37,10 @@ private:
 
 // The configuration daemon serving a root; ready once both sockets accept.
 // Stopped with SIGTERM when the object goes. Does nothing when confd has not
-// been built. `args`: the daemon's options.
+// been built.
 class Daemon {
 public:
-    explicit Daemon(const TempRoot& root, std::vector<std::string> args = {});
+    explicit Daemon(const TempRoot& root);
     ~Daemon();
     Daemon(const Daemon&) = delete;
     Daemon& operator=(const Daemon&) = delete;
@@ -57,7 +54,6 @@ public:
 private:
     void start();
     const TempRoot& root_;
-    std::vector<std::string> args_;
     pid_t pid_ = -1;
 };
 

@@ -129,7 +129,7 @@ TEST(FactoryDefault, RestoresTheFactoryFileAndTheShellStays)
     d.put({{kApName, "Custom-AP"}});
     EXPECT_EQ(d.run("restore-factory-default\nrestore-factory-default\n"), "");
     EXPECT_EQ(d.get(kApName), "Lumbrix");
-    EXPECT_EQ(d.root().saved(), d.root().read("etc/default-config"));
+    EXPECT_EQ(d.root().read("var/config"), d.root().read("etc/default-config"));
     // The shell goes on with the reloaded daemon, and its next save keeps
     // the restored settings.
     d.put({{kApName, "Custom-AP"}});
