@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "../support/captured.h"
 #include "config/conventions.h"
 #include "config/identity.h"
 #include "config/radio.h"
@@ -15,13 +16,7 @@ using namespace commands;
 
 namespace {
 
-std::string captured(const std::function<void()>& f)
-{
-    testing::internal::CaptureStdout();
-    f();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
+using lxtest::captured;
 
 }  // namespace
 

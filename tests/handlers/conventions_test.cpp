@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "../support/captured.h"
 #include "config/conventions.h"
 #include "shell.h"
 #include "stdin_feed.h"
@@ -49,10 +50,7 @@ TEST(ErrorNames, PrintedForms)
         {kErrLeadNumberThenName, " err 21 \nerror: SYSTEM_IP_BELONGS_TO_DHCP_IP_POOL \n"},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStdout();
-        report_error("21", c.form);
-        std::fflush(stdout);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+        EXPECT_EQ(lxtest::captured([&] { report_error("21", c.form); }), c.out);
     }
 }
 
@@ -78,10 +76,10 @@ TEST(Validators, ChoiceIsExactAndCaseSensitive)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arg);
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(parse_choice(c.arg, kEnableDisable, "enter a valid option"), c.code);
-        std::fflush(stdout);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.code ? "" : "enter a valid option\n");
+        std::optional<std::string_view> code;
+        EXPECT_EQ(lxtest::captured([&] { code = parse_choice(c.arg, kEnableDisable, "enter a valid option"); }),
+                  c.code ? "" : "enter a valid option\n");
+        EXPECT_EQ(code, c.code);
     }
 }
 
@@ -105,11 +103,11 @@ TEST(Validators, NumberRangeBoundaries)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(parse_number(c.arg, 100, 1000, "enter a valid value [range: 100-1000]"), c.value);
-        std::fflush(stdout);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  c.value ? "" : "enter a valid value [range: 100-1000]\n");
+        std::optional<int> value;
+        EXPECT_EQ(
+            lxtest::captured([&] { value = parse_number(c.arg, 100, 1000, "enter a valid value [range: 100-1000]"); }),
+            c.value ? "" : "enter a valid value [range: 100-1000]\n");
+        EXPECT_EQ(value, c.value);
     }
 }
 
@@ -145,11 +143,10 @@ TEST(StoreCalls, NoHandleIsAFailureNotASuccess)
 {
     dbcom::Handle* saved = shell::state;
     shell::state = nullptr;
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(write_and_save("system:basicSettings:apName", "x"));
-    EXPECT_EQ(read_one("system:basicSettings:apName"), std::nullopt);
-    std::fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(lxtest::captured([] {
+                  EXPECT_FALSE(write_and_save("system:basicSettings:apName", "x"));
+                  EXPECT_EQ(read_one("system:basicSettings:apName"), std::nullopt);
+              }),
               "error: YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE \nerror: YOU_SHOULD_NOT_SEE_THIS_ERROR_CODE \n");
     shell::state = saved;
 }

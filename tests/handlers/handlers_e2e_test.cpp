@@ -416,7 +416,8 @@ TEST(IdentityCommands, ApNameChangesThePromptAtOnce)
                                 {"config apname 1234", "enter valid name\n"},
                                 {"config apname ap-", "enter valid name\n"},
                                 {"config apname my ap", "enter valid name\n"},
-                                {"config apname abcdefghijklmnop", "Name should be less than or equal to 15 characters\n"},
+                                {"config apname abcdefghijklmnop",
+                                 "Name should be less than or equal to 15 characters\n"},
                             });
     EXPECT_EQ(d.get(kB + "apName"), "AP-1");
 }

@@ -181,7 +181,7 @@ TEST(PlainInput, LinesWithAndWithoutTheFinalNewline)
 {
     lxtest::Device d;
     EXPECT_EQ(d.run("echo a\n\necho b\n"), "a\nb\n");  // no prompts without a terminal
-    EXPECT_EQ(d.run("echo a\necho b"), "a\n");           // no newline: not a line
+    EXPECT_EQ(d.run("echo a\necho b"), "a\n");         // no newline: not a line
 }
 
 TEST(InactivityTimeout, ArgumentsChecked)

@@ -4,8 +4,8 @@
 // reason, the printed text is part of the case.
 #include <gtest/gtest.h>
 
-#include <functional>
 
+#include "../support/captured.h"
 #include "config/maclists.h"
 #include "config/services.h"
 
@@ -13,13 +13,7 @@ using namespace commands;
 
 namespace {
 
-std::string captured(const std::function<void()>& f)
-{
-    testing::internal::CaptureStdout();
-    f();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
+using lxtest::captured;
 
 const std::string kReserved =
     "error: This IP Address is not allowed, since IP address in format x.x.x.0\n and x.x.x.255 belongs to Reserved "

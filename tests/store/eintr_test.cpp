@@ -38,7 +38,10 @@ const lxtest::TempRoot& device()
 [[maybe_unused]] const bool kRootNamed = ::setenv("LUMBRIX_ROOT", device().path().c_str(), 1) == 0;
 
 std::atomic<int> caught{0};
-extern "C" void count_signal(int) { caught.fetch_add(1, std::memory_order_relaxed); }
+extern "C" void count_signal(int)
+{
+    caught.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Signals the thread that made it every 200 microseconds until it goes; the
 // handler does nothing and asks for no restart. The handler stays installed
@@ -148,7 +151,8 @@ TEST(Interrupted, AMessageArrivingInPiecesIsReadWhole)
             }
             const std::size_t cuts[] = {0, 5, 12, 30000, wire.size()};
             for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
-                EXPECT_TRUE(write_all(s.fd[1], as_bytes(std::string_view(wire).substr(cuts[i], cuts[i + 1] - cuts[i]))));
+                EXPECT_TRUE(
+                    write_all(s.fd[1], as_bytes(std::string_view(wire).substr(cuts[i], cuts[i + 1] - cuts[i]))));
                 std::this_thread::sleep_for(15ms);
             }
         });

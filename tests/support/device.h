@@ -23,11 +23,11 @@ using Settings = std::vector<std::pair<std::string, std::string>>;
 
 // What the device is before its daemon first starts.
 struct DeviceFacts {
-    std::string device_info;  // etc/device-info written whole; none: mkroot's own
-    std::string product;      // product identifier in the manufacturing record; none: mkroot's own
-    std::string region;       // the region etc/device-info names; none: mkroot's own
+    std::string device_info;         // etc/device-info written whole; none: mkroot's own
+    std::string product;             // product identifier in the manufacturing record; none: mkroot's own
+    std::string region;              // the region etc/device-info names; none: mkroot's own
     bool config_unwritable = false;  // var/config cannot be replaced, so every save fails
-    int run_limit_s = 40;     // how long one shell run may take
+    int run_limit_s = 40;            // how long one shell run may take
 };
 
 // The facts of a device whose manufacturing record names `product` (none:
