@@ -100,12 +100,13 @@ enum class OneModel { plain };
 template <class Model = OneModel> struct CaseRow {
     const char* why;
     Settings setup;    // stored before the shell starts
-    std::string line;  // typed in the top menu (lines after it are answers)
+    std::string line;  // typed in the top menu, and any lines after it
     std::string out;   // the whole output
     Settings expect;   // held afterwards; none: the saved configuration is untouched
     Model model = Model::plain;
 };
 
+// One row on `d`.
 template <class Model> void check_case_row(Device& d, const CaseRow<Model>& c)
 {
     d.put(c.setup);
