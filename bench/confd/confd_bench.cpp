@@ -47,7 +47,7 @@ public:
     {
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
-        std::system(("rm -rf " + root_).c_str());
+        std::system(("rm -rf " + root_ + " " + root_ + ".vendor-key.pem").c_str());  // mkroot's key lies beside the root
     }
     dbcom::HandlePtr handle() const
     {

@@ -49,6 +49,7 @@ void BM_StartupToFirstRead(benchmark::State& st)
     }
     posix_spawn_file_actions_destroy(&fa);
     std::filesystem::remove_all(root);
+    std::filesystem::remove(root + ".vendor-key.pem");  // mkroot's key lies beside the root
 }
 BENCHMARK(BM_StartupToFirstRead)->Unit(benchmark::kMillisecond);
 

@@ -167,7 +167,7 @@ public:
     {
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
-        std::system(("rm -rf " + root_).c_str());
+        std::system(("rm -rf " + root_ + " " + root_ + ".vendor-key.pem").c_str());  // mkroot's key lies beside the root
     }
     const std::string& root() const { return root_; }
     std::string path(const std::string& rel) const { return root_ + "/" + rel; }
