@@ -50,9 +50,9 @@ TEST(TimeCommands, MainPathsStoreTheirValues)
         {"a dotted address", kCustomNtp, "config time ntp-server 10.1.2.3", "", {{kTime + "ntpAddr", "10.1.2.3"}}},
         {"a scheme and an address",
          kCustomNtp,
-         "config time ntp-server http://10.1.2.3/ntp",
+         "config time ntp-server http://192.0.2.3/ntp",
          "",
-         {{kTime + "ntpAddr", "http://10.1.2.3/ntp"}}},
+         {{kTime + "ntpAddr", "http://192.0.2.3/ntp"}}},
         {"a label that is all scheme letters is a name",
          kCustomNtp,
          "config time ntp-server ftp.example.com",
@@ -315,9 +315,9 @@ TEST(SyslogAndRedirect, MainPathsStoreTheirValues)
          {{kRedirect + "httpRedirectURL", "https://portal.example.com/login"}}},
         {"redirect to an address",
          kRedirectOn,
-         "config http-redirect-url http://192.168.0.5:8080/",
+         "config http-redirect-url http://192.0.2.5:8080/",
          "",
-         {{kRedirect + "httpRedirectURL", "http://192.168.0.5:8080/"}}},
+         {{kRedirect + "httpRedirectURL", "http://192.0.2.5:8080/"}}},
     });
 }
 
@@ -366,7 +366,7 @@ TEST(SyslogAndRedirect, RefusalsSaveNothing)
          {}},
         {"a scheme and a reserved address",
          kRedirectOn,
-         "config http-redirect-url http://10.0.0.0/",
+         "config http-redirect-url http://192.0.2.0/",
          kReserved + "ERROR: Invalid URL\n",
          {}},
     });
