@@ -20,9 +20,17 @@ namespace {
 constexpr std::string_view kMaskedWords[] = {"presharedkey", "wep-pass-phrase", "key1", "key2",
                                              "key3",         "key4",            "wepkey"};
 
+// Stored sealed and shown as typed.
+constexpr std::string_view kSnmpCommunities[] = {"system:remoteSettings:trapServerCommunity",
+                                                 "system:remoteSettings:readOnlyCommunity",
+                                                 "system:remoteSettings:readWriteCommunity"};
+
+// What a listing opens: the secrets it masks and those it shows.
 bool is_secret(std::string_view key)
 {
     if (key.ends_with("SharedSecret"))
+        return true;
+    if (std::find(std::begin(kSnmpCommunities), std::end(kSnmpCommunities), key) != std::end(kSnmpCommunities))
         return true;
     const auto word = display_word(key);
     return word && std::find(std::begin(kMaskedWords), std::end(kMaskedWords), *word) != std::end(kMaskedWords);

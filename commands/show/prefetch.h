@@ -1,6 +1,6 @@
 // A listing's reads done up front: every subtree it shows in one iterate,
-// the monitor values it prints in one get, and the secrets it masks opened
-// in one run of the encryption tool. While a Prefetch lives, the displays
+// the monitor values it prints in one get, and the secrets it masks or
+// shows opened in one run of the encryption tool. While a Prefetch lives, the displays
 // take what it holds instead of asking the daemon key by key; a prefetch
 // that could not be read holds nothing, and the displays then ask (and
 // report failures) as they do on their own.

@@ -318,7 +318,7 @@ void show_snmp(std::FILE* out)
     // Communities are stored sealed; the operator sees them as typed.
     auto community = [&](std::string_view last) {
         const std::string sealed = v(last);
-        return sealed.empty() ? sealed : dbcom::db_decrypt(sealed);
+        return sealed.empty() ? sealed : show::opened_secret(sealed);
     };
     const std::array<Row, 6> rows = {{
         {"status", std::string(show::enable_word(v("snmpStatus")))},

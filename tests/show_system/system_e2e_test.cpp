@@ -272,6 +272,25 @@ TEST(ShowConfiguration, AfterSettings)
     EXPECT_EQ(out.find("secret12"), std::string::npos);
 }
 
+// The listing opens every secret in one run of the tool: a community that
+// does not open leaves only its own row empty, and a community sealed alike
+// with a masked secret shows in its row while the secret stays masked.
+TEST(ShowConfiguration, CommunitiesOpenedWithTheMaskedSecrets)
+{
+    Device d;
+    d.put({{"system:info802dot1x:authinfo:priRadSharedSecret", d.seal("ops")},
+           {"system:remoteSettings:snmpStatus", "1"},
+           {"system:remoteSettings:trapServerCommunity", d.seal("ops")},
+           {"system:remoteSettings:readOnlyCommunity", "not-sealed"},
+           {"system:remoteSettings:readWriteCommunity", d.seal("rw1")}});
+    const std::string out = sstest::mask_date(d.one("show configuration"));
+    const std::string radius = "\tauthentication-server primary\t 0.0.0.0 1812 ***\n";
+    EXPECT_NE(out.find(radius), std::string::npos) << out;
+    const std::string snmp = snmp_section({"enable", "0.0.0.0", "ops", "", "rw1", "162"});
+    ASSERT_GE(out.size(), snmp.size());
+    EXPECT_EQ(out.substr(out.size() - snmp.size()), snmp);
+}
+
 TEST(ShowLog, TerminalAndFile)
 {
     Device d;
