@@ -56,14 +56,16 @@ std::optional<std::string> read_file(const std::string& path)
     }
 }
 
-bool write_file_atomic(const std::string& path, std::string_view content, unsigned mode)
+namespace {
+
+bool replace(const std::string& path, std::string_view content, unsigned mode, bool durable)
 {
     std::string tmp = path + ".XXXXXX";
     int raw = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (raw < 0)
         return false;
     dbcom::Fd fd(raw);
-    bool ok = ::fchmod(fd.get(), mode) == 0 && write_all(fd.get(), content) && ::fsync(fd.get()) == 0;
+    bool ok = ::fchmod(fd.get(), mode) == 0 && write_all(fd.get(), content) && (!durable || ::fsync(fd.get()) == 0);
     fd.reset();
     if (ok)
         ok = ::rename(tmp.c_str(), path.c_str()) == 0;
@@ -71,9 +73,23 @@ bool write_file_atomic(const std::string& path, std::string_view content, unsign
         ::unlink(tmp.c_str());
         return false;
     }
+    if (!durable)
+        return true;
     // The rename itself is durable only once the directory is.
     dbcom::Fd dir(::open(dir_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return dir && ::fsync(dir.get()) == 0;
+}
+
+}  // namespace
+
+bool write_file_atomic(const std::string& path, std::string_view content, unsigned mode)
+{
+    return replace(path, content, mode, true);
+}
+
+bool replace_file(const std::string& path, std::string_view content, unsigned mode)
+{
+    return replace(path, content, mode, false);
 }
 
 std::optional<FileIdentity> file_identity(const std::string& path)

@@ -20,6 +20,11 @@ std::optional<std::string> read_file(const std::string& path);
 // target untouched then.
 bool write_file_atomic(const std::string& path, std::string_view content, unsigned mode = 0644);
 
+// The same replacement without waiting for the disk: a crash of the
+// program still leaves one file whole, a power cut may leave the old one or
+// none. For files that other state can stand in for.
+bool replace_file(const std::string& path, std::string_view content, unsigned mode = 0644);
+
 // Which file a path names and its state: a file replaced, written to or
 // touched since reads as another identity.
 struct FileIdentity {

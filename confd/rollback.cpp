@@ -72,9 +72,7 @@ bool ensure_dir(const std::string& dir)
     return ::chmod(dir.c_str(), 0700) == 0;
 }
 
-}  // namespace
-
-unsigned count_changes(std::string_view before, std::string_view after)
+unsigned count_parsed_changes(std::string_view before, std::string_view after)
 {
     const auto a = as_map(before);
     const auto b = as_map(after);
@@ -85,6 +83,51 @@ unsigned count_changes(std::string_view before, std::string_view after)
     }
     for (const auto& [k, v] : b)
         n += !a.contains(k);
+    return n;
+}
+
+struct NamedLine {
+    std::string_view name, line;  // the name as written, up to its first blank
+};
+
+// The lines of a text, when their written names strictly ascend.
+std::optional<std::vector<NamedLine>> ordered_lines(std::string_view text)
+{
+    std::vector<NamedLine> out;
+    out.reserve(512);
+    for (std::string_view l : request_lines(text)) {
+        const std::string_view name = l.substr(0, l.find(' '));
+        // An escape in a name could write one name two ways.
+        if (name.empty() || name.find('\\') != std::string_view::npos || (!out.empty() && !(out.back().name < name)))
+            return std::nullopt;
+        out.push_back({name, l});
+    }
+    return out;
+}
+
+}  // namespace
+
+unsigned count_changes(std::string_view before, std::string_view after)
+{
+    // Texts this daemon wrote hold one line per name in name order: a merge
+    // of their lines answers without parsing either. Any other text is
+    // parsed whole.
+    const auto a = ordered_lines(before);
+    const auto b = ordered_lines(after);
+    if (!a || !b)
+        return count_parsed_changes(before, after);
+    unsigned n = 0;
+    std::size_t i = 0, j = 0;
+    while (i < a->size() || j < b->size()) {
+        if (j == b->size() || (i < a->size() && (*a)[i].name < (*b)[j].name)) {
+            ++n, ++i;
+        } else if (i == a->size() || (*b)[j].name < (*a)[i].name) {
+            ++n, ++j;
+        } else {
+            const std::string_view x = (*a)[i++].line, y = (*b)[j++].line;
+            n += x != y && split_line(x).value != split_line(y).value;
+        }
+    }
     return n;
 }
 
@@ -138,7 +181,11 @@ bool History::record(std::string_view config, std::string_view peer, std::string
     const std::string header = std::to_string(h.number) + ' ' + std::to_string(h.time) + ' ' +
                                std::to_string(h.changed) + ' ' + dbcom::escape_value(h.peer) + ' ' +
                                dbcom::escape_value(h.note) + '\n';
-    if (!ensure_dir(dir_) || !lx::write_file_atomic(dir_ + "/" + entry_name(h.number), header + h.config, 0600)) {
+    // Not waited for on disk: var/config is, and a power cut that takes the
+    // newest entries takes only undo points with them. The directory is made
+    // when it is missing.
+    const std::string path = dir_ + "/" + entry_name(h.number), body = header + h.config;
+    if (!lx::replace_file(path, body, 0600) && !(ensure_dir(dir_) && lx::replace_file(path, body, 0600))) {
         lx::device_log("confd", "history: entry could not be written");
         return false;
     }

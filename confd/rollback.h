@@ -1,6 +1,5 @@
 // Saved configurations kept for undoing a change: the last kHistoryLimit
-// saves, each in a file of its own (owner-only, written atomically and
-// durably), and the confirm timer that restores the configuration saved when
+// saves, each in a file of its own (owner-only, written atomically), and the confirm timer that restores the configuration saved when
 // it was armed unless it is confirmed in time. The timer's deadline and its
 // configuration are on disk too, so that a restart of the daemon keeps it.
 //

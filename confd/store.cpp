@@ -19,14 +19,17 @@ std::vector<std::string_view> request_lines(std::string_view text)
     text = text.substr(0, text.find('\0'));
     std::vector<std::string_view> out;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\') {
-            ++i;  // an escape pair: the next byte is never a separator
-        } else if (text[i] == '\n') {
-            if (i > start)
-                out.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
+    for (std::size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', nl + 1)) {
+        // A newline after an odd run of backslashes is escaped: backslashes
+        // pair off from the start of their run.
+        std::size_t run = 0;
+        while (run < nl - start && text[nl - 1 - run] == '\\')
+            ++run;
+        if (run % 2 == 1)
+            continue;
+        if (nl > start)
+            out.push_back(text.substr(start, nl - start));
+        start = nl + 1;
     }
     if (start < text.size())
         out.push_back(text.substr(start));
@@ -163,9 +166,9 @@ std::string Settings::serialize() const
     std::string out;
     out.reserve(values_.size() * 64);
     for (const auto& [k, v] : values_) {
-        out += dbcom::escape_name(k);
+        dbcom::append_escaped_name(out, k);
         out += ' ';
-        out += dbcom::escape_value(v);
+        dbcom::append_escaped_value(out, v);
         out += '\n';
     }
     return out;

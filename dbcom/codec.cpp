@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace dbcom {
@@ -297,32 +298,47 @@ namespace {
 
 // A backslash before each character of `special`, looked up in a table
 // rather than searched for; unescaped runs are copied whole.
-std::string escape(std::string_view text, std::string_view special)
+using SpecialSet = std::array<bool, 256>;
+
+constexpr SpecialSet special_set(std::string_view special)
 {
-    bool is_special[256] = {};
+    SpecialSet set{};
     for (char c : special)
-        is_special[static_cast<unsigned char>(c)] = true;
-    std::string out;
-    out.reserve(text.size() + 8);
+        set[static_cast<unsigned char>(c)] = true;
+    return set;
+}
+constexpr SpecialSet kNameSpecial = special_set(std::string_view(" \n", 2));
+constexpr SpecialSet kValueSpecial = special_set(std::string_view(" \n\\:", 4));
+
+void append_escaped(std::string& out, std::string_view text, const SpecialSet& special)
+{
     std::size_t from = 0;
     for (std::size_t at = 0; at < text.size(); ++at)
-        if (is_special[static_cast<unsigned char>(text[at])]) {
+        if (special[static_cast<unsigned char>(text[at])]) {
             out.append(text, from, at - from);
             out += '\\';
             from = at;
         }
     out.append(text, from);
+}
+
+std::string escaped(std::string_view text, const SpecialSet& special)
+{
+    std::string out;
+    out.reserve(text.size() + 8);
+    append_escaped(out, text, special);
     return out;
 }
 
 }  // namespace
 
-std::string escape_name(std::string_view name) { return escape(name, std::string_view(" \n", 2)); }
+std::string escape_name(std::string_view name) { return escaped(name, kNameSpecial); }
 
-std::string escape_value(std::string_view value)
-{
-    return escape(value, std::string_view(" \n\\:", 4));
-}
+std::string escape_value(std::string_view value) { return escaped(value, kValueSpecial); }
+
+void append_escaped_name(std::string& out, std::string_view name) { append_escaped(out, name, kNameSpecial); }
+
+void append_escaped_value(std::string& out, std::string_view value) { append_escaped(out, value, kValueSpecial); }
 
 NameValue parse_namevalue(std::string_view text)
 {

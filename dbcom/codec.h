@@ -242,6 +242,9 @@ inline std::string_view as_text(ByteView b)
 std::string escape_name(std::string_view name);
 // A backslash before every space, newline, backslash and colon.
 std::string escape_value(std::string_view value);
+// The same, appended to `out`.
+void append_escaped_name(std::string& out, std::string_view name);
+void append_escaped_value(std::string& out, std::string_view value);
 
 // One escaped "name value" line. An empty name or value is absent.
 struct NameValue {

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "regulatory.h"
+#include "rollback.h"
 #include "settings.h"
 #include "store.h"
 
@@ -173,6 +175,70 @@ TEST(Model, EscapedValuesAndTheTrailingNulArrive)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "a\\\nb c\\\\");
     EXPECT_EQ(lines[1], "d");
+}
+
+namespace {
+
+// Line splitting as a plain left-to-right scan does it, where a backslash
+// takes the byte after it along.
+std::vector<std::string_view> lines_by_scan(std::string_view text)
+{
+    text = text.substr(0, text.find('\0'));
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '\n') {
+            if (i > start)
+                out.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        out.push_back(text.substr(start));
+    return out;
+}
+
+}  // namespace
+
+TEST(Model, LinesSplitAsAScanSplitsThemForEveryShortText)
+{
+    constexpr char kBytes[] = {'a', '\\', '\n', '\0'};
+    for (int len = 0; len <= 8; ++len) {
+        int count = 1;
+        for (int i = 0; i < len; ++i)
+            count *= 4;
+        for (int n = 0; n < count; ++n) {
+            std::string text;
+            for (int i = 0, v = n; i < len; ++i, v /= 4)
+                text += kBytes[v % 4];
+            ASSERT_EQ(confd::request_lines(text), lines_by_scan(text)) << testing::PrintToString(text);
+        }
+    }
+}
+
+TEST(Model, ChangesBetweenTwoConfigurationsAreCountedPerSetting)
+{
+    struct Case {
+        const char *before, *after;
+        unsigned changed;
+    };
+    const Case cases[] = {
+        {"a 1\nb 2\n", "a 1\nb 2\n", 0},
+        {"a 1\nb 2\n", "a 1\nb 3\n", 1},
+        {"a 1\nc 3\n", "a 1\nb 2\nc 3\n", 1},  // added
+        {"a 1\nb 2\nc 3\n", "a 1\nc 4\n", 2},   // removed, changed
+        {"", "a 1\n", 1},
+        {"a\n", "a 1\n", 1},                      // no value, then one
+        {"b 2\na 1\n", "a 1\nb 3\n", 1},          // out of order
+        {"a 1\na 2\n", "a 2\n", 0},               // the last line of a name holds
+        {"x\\ y 1\n", "x\\ y 2\n", 1},          // an escaped name
+        {"a p\\ q\n", "a p\\ q\n", 0},
+        {"a p\\ q\n", "a p\\ r\n", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(confd::count_changes(c.before, c.after), c.changed) << c.before << "->" << c.after;
 }
 
 TEST(Model, TableEntriesAreMadeBySetAndRemovedByTheEmptyValue)
