@@ -92,6 +92,19 @@ bool replace_file(const std::string& path, std::string_view content, unsigned mo
     return replace(path, content, mode, false);
 }
 
+bool sync_file(const std::string& path)
+{
+    dbcom::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    dbcom::Fd dir(::open(dir_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd && dir && ::fsync(fd.get()) == 0 && ::fsync(dir.get()) == 0;
+}
+
+bool make_parent_private(const std::string& path)
+{
+    const std::string dir = dir_of(path);
+    return (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) && ::chmod(dir.c_str(), 0700) == 0;
+}
+
 std::optional<FileIdentity> file_identity(const std::string& path)
 {
     struct stat st {};

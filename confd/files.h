@@ -25,6 +25,12 @@ bool write_file_atomic(const std::string& path, std::string_view content, unsign
 // none. For files that other state can stand in for.
 bool replace_file(const std::string& path, std::string_view content, unsigned mode = 0644);
 
+// Waits until `path` and its name in the directory are on disk.
+bool sync_file(const std::string& path);
+
+// Makes the directory that holds `path`, owner-only, when it is missing.
+bool make_parent_private(const std::string& path);
+
 // Which file a path names and its state: a file replaced, written to or
 // touched since reads as another identity.
 struct FileIdentity {

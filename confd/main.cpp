@@ -46,9 +46,10 @@ constexpr lx::Program kProgram{
     "Usage: confd [--stall-ms N]\n"
     "The configuration daemon: serves tmp/confd_get and tmp/confd_set of the\n"
     "device root in the foreground, loads var/config (the factory\n"
-    "etc/default-config where there is none) and etc/device-info, and makes\n"
-    "var/config durable on save. SIGHUP reloads the saved configuration as at\n"
-    "boot; SIGTERM stops the daemon cleanly.\n"
+    "etc/default-config where there is none) and etc/device-info. A save\n"
+    "replaces var/config and is durable once var/confd/journal holds it.\n"
+    "SIGHUP reloads the saved configuration as at boot; SIGTERM stops the\n"
+    "daemon cleanly.\n"
     "\n"
     "Options:\n"
     "  --stall-ms N  how long a half-sent request may wait for its rest\n"
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
     confd::Service svc(lx::device_path("/var/config"), lx::device_path("/etc/default-config"),
                        lx::device_path("/etc/device-info"));
     remove_stale_temporaries(lx::device_path("/var/config"));
+    remove_stale_temporaries(confd::journal_path(lx::device_path("/var/config")));
     svc.boot();
 
     auto listeners = confd::open_listeners(get_path, set_path);
@@ -122,6 +124,7 @@ int main(int argc, char** argv)
     lx::device_log("confd", "started");
 
     int rc = confd::serve(svc, std::move(listeners->get), std::move(listeners->set), limits);
+    svc.stop();
 
     ::unlink(get_path.c_str());
     ::unlink(set_path.c_str());

@@ -86,25 +86,6 @@ unsigned count_parsed_changes(std::string_view before, std::string_view after)
     return n;
 }
 
-struct NamedLine {
-    std::string_view name, line;  // the name as written, up to its first blank
-};
-
-// The lines of a text, when their written names strictly ascend.
-std::optional<std::vector<NamedLine>> ordered_lines(std::string_view text)
-{
-    std::vector<NamedLine> out;
-    out.reserve(512);
-    for (std::string_view l : request_lines(text)) {
-        const std::string_view name = l.substr(0, l.find(' '));
-        // An escape in a name could write one name two ways.
-        if (name.empty() || name.find('\\') != std::string_view::npos || (!out.empty() && !(out.back().name < name)))
-            return std::nullopt;
-        out.push_back({name, l});
-    }
-    return out;
-}
-
 }  // namespace
 
 unsigned count_changes(std::string_view before, std::string_view after)
@@ -117,17 +98,9 @@ unsigned count_changes(std::string_view before, std::string_view after)
     if (!a || !b)
         return count_parsed_changes(before, after);
     unsigned n = 0;
-    std::size_t i = 0, j = 0;
-    while (i < a->size() || j < b->size()) {
-        if (j == b->size() || (i < a->size() && (*a)[i].name < (*b)[j].name)) {
-            ++n, ++i;
-        } else if (i == a->size() || (*b)[j].name < (*a)[i].name) {
-            ++n, ++j;
-        } else {
-            const std::string_view x = (*a)[i++].line, y = (*b)[j++].line;
-            n += x != y && split_line(x).value != split_line(y).value;
-        }
-    }
+    merge_by_name(*a, *b, [&](const NamedLine* was, const NamedLine* is) {
+        n += !was || !is || (was->line != is->line && split_line(was->line).value != split_line(is->line).value);
+    });
     return n;
 }
 

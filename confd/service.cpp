@@ -61,6 +61,7 @@ Reply error_reply(dbcom::ErrorCode code)
 Service::Service(std::string config_path, std::string factory_path,
                  std::vector<std::pair<std::string, std::string>> facts)
     : config_path_(std::move(config_path)), factory_path_(std::move(factory_path)),
+      journal_(journal_path(config_path_)),
       history_(std::filesystem::path(config_path_).parent_path().string() + "/confd/history"),
       confirm_store_(std::filesystem::path(config_path_).parent_path().string() + "/confd/confirm"),
       monitor_(std::move(facts)), start_(std::chrono::steady_clock::now())
@@ -95,7 +96,9 @@ void Service::boot()
     std::vector<std::string> problems;
     if (auto factory = lx::read_file(factory_path_))
         settings_.overlay(*factory, problems);
-    if (auto cfg = lx::read_file(config_path_))
+    std::optional<std::string> cfg = lx::read_file(config_path_);
+    settle_journal(cfg);
+    if (cfg)
         settings_.overlay(*cfg, problems);
     // The device's own facts win over what a file remembers of them.
     std::string facts;
@@ -109,6 +112,39 @@ void Service::boot()
     written_.reset();
     history_.load();
     pending_ = confirm_store_.load();
+}
+
+// A journal left on disk means the daemon did not stop cleanly: var/config
+// may lack saves it acknowledged, if the power went before the disk had
+// them. Once var/config holds everything, durably, the journal goes.
+void Service::settle_journal(std::optional<std::string>& cfg)
+{
+    journal_.close();
+    const std::vector<std::string> records = journal_.load();
+    if (records.empty())
+        return;
+    if (auto latest = recovered_config(records, cfg)) {
+        if (!lx::write_file_atomic(config_path_, *latest, 0600)) {
+            // Kept for the next start; this one runs on what it recovered.
+            lx::device_log("confd", "configuration recovered from the journal of saves, but var/config could not be written");
+            cfg = std::move(latest);
+            return;
+        }
+        lx::device_log("confd", "configuration recovered from the journal of saves");
+        cfg = std::move(latest);
+    } else if (cfg && !lx::sync_file(config_path_)) {
+        return;
+    }
+    journal_.remove();
+}
+
+void Service::stop()
+{
+    if (!journal_.open())
+        return;
+    if (lx::sync_file(config_path_))
+        journal_.remove();
+    journal_.close();
 }
 
 double Service::uptime() const
@@ -239,11 +275,11 @@ Reply Service::save(std::string_view note)
 {
     std::string text = settings_.serialize();
     // A batch saves after every command, changed or not: when var/config is
-    // still the file this daemon last made durable and would get the same
-    // text, there is nothing to write.
+    // still the file this daemon last wrote and would get the same text,
+    // there is nothing to write.
     if (!(text == saved_ && written_ && lx::file_identity(config_path_) == written_)) {
         written_.reset();
-        if (!lx::write_file_atomic(config_path_, text, 0600)) {
+        if (!write_config(text)) {
             lx::device_log("confd", "saving the configuration failed");
             return error_reply(kErrRefused);
         }
@@ -256,6 +292,28 @@ Reply Service::save(std::string_view note)
     history_.record(text, peer_.login, note, std::time(nullptr));
     saved_ = std::move(text);
     return {};
+}
+
+// The save is durable once the journal has it; var/config is replaced for
+// its readers without waiting for the disk. Where the journal cannot be
+// used, var/config is written durably itself.
+bool Service::write_config(const std::string& text)
+{
+    constexpr std::size_t kJournalLimit = 256 * 1024;  // then it starts over from one whole text
+    bool durable = false;
+    if (journal_.open() && journal_.size() < kJournalLimit) {
+        if (auto delta = config_delta(journaled_, text))
+            durable = delta->empty() || journal_.append(*delta);
+    }
+    if (!durable)
+        durable = journal_.restart(text) || (lx::make_parent_private(journal_.path()) && journal_.restart(text));
+    if (durable) {
+        journaled_ = text;
+        if (lx::replace_file(config_path_, text, 0600))
+            return true;
+    }
+    journal_.close();
+    return lx::write_file_atomic(config_path_, text, 0600);
 }
 
 // ---- history, rollback and the confirm timer ---------------------------------

@@ -1,7 +1,8 @@
 // The daemon's answers: one request in, one reply out, as the wire contract
 // requires. Get, get-next and iterate are served on the get channel, set and
 // save on the set channel. A set is applied all-or-nothing and logged with
-// secrets masked; save makes var/config durable.
+// secrets masked; save replaces var/config and makes the save durable in the
+// journal of saves (journal.h).
 //
 // Reply conventions of this daemon:
 //  - get: one line per name that holds a value; a name that is unknown or
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "files.h"
+#include "journal.h"
 #include "monitor.h"
 #include "rollback.h"
 #include "store.h"
@@ -56,6 +58,8 @@ public:
     // Loads the configuration as at boot: the built-in defaults, then the
     // factory file, then var/config. Unsaved changes are dropped.
     void boot();
+    // A clean stop: var/config made durable, the journal no longer needed.
+    void stop();
 
     Reply handle(Channel ch, std::uint8_t op, std::string_view text, const Peer& peer = {});
 
@@ -71,6 +75,8 @@ private:
     Reply iterate(std::string_view text);
     Reply set(std::string_view text);
     Reply save(std::string_view note = {});
+    bool write_config(const std::string& text);
+    void settle_journal(std::optional<std::string>& cfg);
     void tick();
     // The daemon's own names under "confd:" (history, rollback, confirm).
     Reply control_get(std::string_view text);
@@ -83,6 +89,8 @@ private:
     Settings settings_;
     std::string saved_;  // what var/config holds
     std::optional<lx::FileIdentity> written_;  // var/config as this daemon last wrote it
+    Journal journal_;
+    std::string journaled_;  // the configuration the journal's records add up to
     History history_;
     ConfirmStore confirm_store_;
     std::optional<PendingConfirm> pending_;

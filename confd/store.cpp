@@ -36,6 +36,20 @@ std::vector<std::string_view> request_lines(std::string_view text)
     return out;
 }
 
+std::optional<std::vector<NamedLine>> ordered_lines(std::string_view text)
+{
+    std::vector<NamedLine> out;
+    out.reserve(512);
+    for (std::string_view l : request_lines(text)) {
+        const std::string_view name = l.substr(0, l.find(' '));
+        // An escape in a name could write one name two ways.
+        if (name.empty() || name.find('\\') != std::string_view::npos || (!out.empty() && !(out.back().name < name)))
+            return std::nullopt;
+        out.push_back({name, l});
+    }
+    return out;
+}
+
 LineParts split_line(std::string_view line)
 {
     dbcom::NameValue nv = dbcom::parse_namevalue(line);

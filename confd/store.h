@@ -60,6 +60,28 @@ private:
 // escapes; the text ends at a NUL. Empty lines are dropped.
 std::vector<std::string_view> request_lines(std::string_view text);
 
+// A line of configuration text with its name as written.
+struct NamedLine {
+    std::string_view name, line;
+};
+// The lines of a text in the daemon's file form, where names strictly
+// ascend and none holds an escape; nothing for any other text.
+std::optional<std::vector<NamedLine>> ordered_lines(std::string_view text);
+// Walks two such lists together: `fn(before, after)` once per name, with
+// null for the side that lacks it.
+template <typename Fn> void merge_by_name(const std::vector<NamedLine>& a, const std::vector<NamedLine>& b, Fn&& fn)
+{
+    std::size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        if (j == b.size() || (i < a.size() && a[i].name < b[j].name))
+            fn(&a[i++], nullptr);
+        else if (i == a.size() || b[j].name < a[i].name)
+            fn(nullptr, &b[j++]);
+        else
+            fn(&a[i++], &b[j++]);
+    }
+}
+
 // The name of one request line with its escaping removed, and its value
 // (empty when the line has none).
 struct LineParts {

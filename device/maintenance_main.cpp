@@ -29,6 +29,7 @@
 
 #include "device_root.h"
 #include "files.h"
+#include "journal.h"
 #include "firmware.h"
 #include "maintenance.h"
 #include "program.h"
@@ -178,6 +179,7 @@ int restore_config(const Args& a)
         return 1;
     if (!lx::write_file_atomic(lx::device_path("/var/config"), *text, 0600))
         return fail("cannot write var/config");
+    confd::forget_journal(lx::device_path("/var/config"));
     if (!lx::reload_confd())
         log("no configuration daemon running: the configuration applies at its next start");
     else

@@ -31,6 +31,7 @@
 
 #include "codec.h"
 #include "files.h"
+#include "journal.h"
 #include "firmware.h"
 #include "menutree.h"
 #include "program.h"
@@ -145,8 +146,12 @@ bool write_config(const std::string& root, bool provision)
         text += kv_line(k, v);
     // The factory file holds sealed secrets too: the owner's alone, as the
     // working copy is.
-    return lx::write_file_atomic(root + "/etc/default-config", text, 0600) &&
-           ((provision && fs::exists(root + "/var/config")) || lx::write_file_atomic(root + "/var/config", text, 0600));
+    if (!lx::write_file_atomic(root + "/etc/default-config", text, 0600))
+        return false;
+    if (provision && fs::exists(root + "/var/config"))
+        return true;
+    confd::forget_journal(root + "/var/config");
+    return lx::write_file_atomic(root + "/var/config", text, 0600);
 }
 
 bool write_vendor_keys(const std::string& root)

@@ -115,7 +115,7 @@ TEST(CrashSafety, KilledAtRandomMomentsTheSavedStateIsWholeAndCurrent)
     const Lines factory = parse(root.read("etc/default-config")).value_or(Lines{});
     ASSERT_FALSE(factory.empty());
 
-    long torn = 0, lost = 0, acked = 0;
+    long torn = 0, lost = 0, acked = 0, sent = 0;
     for (long round = 0; round < kills; ++round) {
         Daemon d(root);
         ASSERT_TRUE(d.running());
@@ -132,10 +132,14 @@ TEST(CrashSafety, KilledAtRandomMomentsTheSavedStateIsWholeAndCurrent)
             ADD_FAILURE() << "round " << round << ": var/config is torn";
             continue;
         }
-        // The save in flight may have been made durable before the kill.
-        if (*n != w.acked && (!w.pending || *n != *w.pending)) {
+        // Never older than the last acknowledged save. Newer only by a save
+        // that was sent and made durable before its answer: the one in flight
+        // at this kill, or at an earlier one that the restart took up.
+        sent = std::max({sent, w.acked, w.pending.value_or(0)});
+        if (*n < w.acked || *n > sent) {
             ++lost;
-            ADD_FAILURE() << "round " << round << ": saved " << *n << ", last acknowledged " << w.acked;
+            ADD_FAILURE() << "round " << round << ": saved " << *n << ", last acknowledged " << w.acked
+                          << ", last sent " << sent;
         }
         acked = std::max(*n, w.acked);
     }
@@ -147,7 +151,7 @@ TEST(CrashSafety, KilledAtRandomMomentsTheSavedStateIsWholeAndCurrent)
     auto h = dbcom::dbcom_init(root.file("tmp/confd_get"), root.file("tmp/confd_set"), 1, std::chrono::seconds(5));
     std::string v, err;
     EXPECT_EQ(dbcom::dbcom_get_one(h.get(), kName, v, err), 0) << err;
-    EXPECT_EQ(v, name_of(acked));
+    EXPECT_TRUE(v == name_of(acked) || v == name_of(sent)) << v;
 }
 
 }  // namespace
