@@ -17,6 +17,12 @@ targets=${*:-$(cd "$here/corpus" && ls)}
 parallel=${FUZZ_JOBS:-2}
 mkdir -p "$build/fuzz-corpus" "$build/fuzz-crashes" "$build/fuzz-logs"
 
+# The shell's lines are short (its buffers hold a few hundred characters):
+# a kilobyte covers them and more, at twice the inputs a second.
+max_len() {
+  case $1 in shell) echo 1024 ;; *) echo 8192 ;; esac
+}
+
 one() {
   t=$1
   mkdir -p "$build/fuzz-corpus/$t"
@@ -26,7 +32,7 @@ one() {
   ASAN_OPTIONS=malloc_context_size=0:detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     nice "$build/bin/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=8192 -print_final_stats=1 -artifact_prefix="$build/fuzz-crashes/$t-" \
+      -max_len="$(max_len "$t")" -print_final_stats=1 -artifact_prefix="$build/fuzz-crashes/$t-" \
       "$build/fuzz-corpus/$t" "$here/corpus/$t" >"$log" 2>&1
   rc=$?
   inputs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
