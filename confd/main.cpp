@@ -1,4 +1,4 @@
-// confd [--stall-ms N]: the configuration daemon of the device root named by
+// confd [--stall-ms N] [--journal-kb N]: the configuration daemon of the device root named by
 // LUMBRIX_ROOT.
 // Serves tmp/confd_get and tmp/confd_set in the foreground until SIGTERM;
 // loads var/config (the factory file where there is none) and the device's
@@ -43,7 +43,7 @@ void remove_stale_temporaries(const std::string& config_path)
 
 constexpr lx::Program kProgram{
     "confd",
-    "Usage: confd [--stall-ms N]\n"
+    "Usage: confd [--stall-ms N] [--journal-kb N]\n"
     "The configuration daemon: serves tmp/confd_get and tmp/confd_set of the\n"
     "device root in the foreground, loads var/config (the factory\n"
     "etc/default-config where there is none) and etc/device-info. A save\n"
@@ -52,9 +52,11 @@ constexpr lx::Program kProgram{
     "daemon cleanly.\n"
     "\n"
     "Options:\n"
-    "  --stall-ms N  how long a half-sent request may wait for its rest\n"
-    "  --help        print this help and exit\n"
-    "  --version     print the version and exit\n"
+    "  --stall-ms N    how long a half-sent request may wait for its rest\n"
+    "  --journal-kb N  the size in KiB past which the journal of saves starts\n"
+    "                  over (256)\n"
+    "  --help          print this help and exit\n"
+    "  --version       print the version and exit\n"
     "\n"
     "Environment:\n"
     "  LUMBRIX_ROOT  the device root every device path lies under (default /)\n"
@@ -67,13 +69,18 @@ constexpr lx::Program kProgram{
 int main(int argc, char** argv)
 {
     confd::ServerLimits limits;
-    static constexpr option kOwn[] = {{"stall-ms", required_argument, nullptr, 's'}};
-    auto status = lx::parse_options(argc, argv, kProgram, kOwn, [&](int, const char* arg) {
+    std::size_t journal_kb = 256;
+    static constexpr option kOwn[] = {{"stall-ms", required_argument, nullptr, 's'},
+                                      {"journal-kb", required_argument, nullptr, 'j'}};
+    auto status = lx::parse_options(argc, argv, kProgram, kOwn, [&](int opt, const char* arg) {
         char* end = nullptr;
-        const long ms = std::strtol(arg, &end, 10);
-        if (*arg == '\0' || *end != '\0' || ms < 1 || ms > 3600000)
+        const long n = std::strtol(arg, &end, 10);
+        if (*arg == '\0' || *end != '\0' || n < 1 || n > 3600000)
             return false;
-        limits.stall_ms = int(ms);
+        if (opt == 'j')
+            journal_kb = std::size_t(n);
+        else
+            limits.stall_ms = int(n);
         return true;
     });
     if (status)
@@ -114,6 +121,7 @@ int main(int argc, char** argv)
                        lx::device_path("/etc/device-info"));
     remove_stale_temporaries(lx::device_path("/var/config"));
     remove_stale_temporaries(confd::journal_path(lx::device_path("/var/config")));
+    svc.set_journal_limit(journal_kb * 1024);
     svc.boot();
 
     auto listeners = confd::open_listeners(get_path, set_path);

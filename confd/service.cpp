@@ -120,21 +120,25 @@ void Service::boot()
 void Service::settle_journal(std::optional<std::string>& cfg)
 {
     journal_.close();
+    on_disk_.reset();
     const std::vector<std::string> records = journal_.load();
-    if (records.empty())
+    if (records.empty()) {
+        on_disk_ = cfg;  // written durably by whoever wrote it last
         return;
+    }
     if (auto latest = recovered_config(records, cfg)) {
-        if (!lx::write_file_atomic(config_path_, *latest, 0600)) {
-            // Kept for the next start; this one runs on what it recovered.
-            lx::device_log("confd", "configuration recovered from the journal of saves, but var/config could not be written");
-            cfg = std::move(latest);
+        cfg = std::move(latest);
+        if (!lx::write_file_atomic(config_path_, *cfg, 0600)) {
+            // The journal stays for the next start; this one runs on what it
+            // recovered, and its first save writes var/config whole.
+            lx::device_log("confd", "configuration recovered from the journal of saves; var/config not written");
             return;
         }
         lx::device_log("confd", "configuration recovered from the journal of saves");
-        cfg = std::move(latest);
-    } else if (cfg && !lx::sync_file(config_path_)) {
+    } else if (!lx::sync_file(config_path_)) {
         return;
     }
+    on_disk_ = cfg;
     journal_.remove();
 }
 
@@ -295,25 +299,36 @@ Reply Service::save(std::string_view note)
 }
 
 // The save is durable once the journal has it; var/config is replaced for
-// its readers without waiting for the disk. Where the journal cannot be
-// used, var/config is written durably itself.
+// its readers without waiting for the disk. A journal starts from what
+// var/config holds on disk, so that after a power cut var/config is always
+// one of the journal's states. Where the journal cannot be used, var/config
+// is written durably itself and the journal goes.
 bool Service::write_config(const std::string& text)
 {
-    constexpr std::size_t kJournalLimit = 256 * 1024;  // then it starts over from one whole text
-    bool durable = false;
-    if (journal_.open() && journal_.size() < kJournalLimit) {
-        if (auto delta = config_delta(journaled_, text))
-            durable = delta->empty() || journal_.append(*delta);
+    if (journal_.open() && journal_.size() >= journal_limit_) {
+        journal_.close();
+        on_disk_.reset();
+        if (lx::sync_file(config_path_))
+            on_disk_ = journaled_;
     }
-    if (!durable)
-        durable = journal_.restart(text) || (lx::make_parent_private(journal_.path()) && journal_.restart(text));
-    if (durable) {
-        journaled_ = text;
-        if (lx::replace_file(config_path_, text, 0600))
-            return true;
+    if (!journal_.open() && on_disk_ &&
+        (journal_.restart(*on_disk_) || (lx::make_parent_private(journal_.path()) && journal_.restart(*on_disk_))))
+        journaled_ = *on_disk_;
+    if (journal_.open()) {
+        const auto delta = config_delta(journaled_, text);
+        if (delta && (delta->empty() || journal_.append(*delta))) {
+            journaled_ = text;
+            if (lx::replace_file(config_path_, text, 0600))
+                return true;
+        }
+        journal_.close();
     }
-    journal_.close();
-    return lx::write_file_atomic(config_path_, text, 0600);
+    on_disk_.reset();
+    if (!lx::write_file_atomic(config_path_, text, 0600))
+        return false;
+    journal_.remove();
+    on_disk_ = text;
+    return true;
 }
 
 // ---- history, rollback and the confirm timer ---------------------------------

@@ -60,6 +60,7 @@ public:
     void boot();
     // A clean stop: var/config made durable, the journal no longer needed.
     void stop();
+    void set_journal_limit(std::size_t bytes) { journal_limit_ = bytes; }
 
     Reply handle(Channel ch, std::uint8_t op, std::string_view text, const Peer& peer = {});
 
@@ -91,6 +92,8 @@ private:
     std::optional<lx::FileIdentity> written_;  // var/config as this daemon last wrote it
     Journal journal_;
     std::string journaled_;  // the configuration the journal's records add up to
+    std::optional<std::string> on_disk_;  // what var/config holds durably, where known
+    std::size_t journal_limit_ = 256 * 1024;  // past it the journal starts over
     History history_;
     ConfirmStore confirm_store_;
     std::optional<PendingConfirm> pending_;

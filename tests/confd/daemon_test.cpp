@@ -271,51 +271,61 @@ TEST(Daemon, SavedChangesSurviveARestartUnsavedOnesDoNot)
 // A power cut may take var/config's last replacements with it (they are
 // not waited for): the journal of saves brings them back at the next start,
 // unless var/config was put there from outside meanwhile. A clean stop
-// leaves var/config alone holding the configuration.
+// leaves var/config alone holding the configuration. With a journal of one
+// KiB every save starts it over, from var/config made durable first: then
+// var/config can fall back one save only.
 TEST(Daemon, SavesLostFromVarConfigInAPowerCutComeBackFromTheJournal)
 {
     struct Case {
         const char* what;
         int lag;  // saves var/config falls back by; -1: zeroed; -2: edited from outside
         const char* beacon;
+        bool small_journal_too;
     };
     const Case cases[] = {
-        {"var/config one save behind", 1, "303"},
-        {"var/config two saves behind", 2, "303"},
-        {"var/config zeroed", -1, "303"},
-        {"var/config put there from outside", -2, "777"},
+        {"var/config one save behind", 1, "303", true},
+        {"var/config two saves behind", 2, "303", false},
+        {"var/config zeroed", -1, "303", true},
+        {"var/config put there from outside", -2, "777", true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempRoot root;
-        std::vector<std::string> files;
-        {
-            Daemon d(root);
-            auto h = client(root);
-            for (const char* v : {"301", "302", "303"}) {
-                ASSERT_EQ(set_save(h.get(), kBeacon, v), "");
-                files.push_back(root.read("var/config"));
+    for (const bool small : {false, true})
+        for (const Case& c : cases) {
+            if (small && !c.small_journal_too)
+                continue;
+            SCOPED_TRACE(std::string(c.what) + (small ? ", journal of 1 KiB" : ""));
+            const std::vector<std::string> args = small ? std::vector<std::string>{"--journal-kb", "1"}
+                                                        : std::vector<std::string>{};
+            TempRoot root;
+            std::vector<std::string> files;
+            {
+                Daemon d(root, args);
+                auto h = client(root);
+                for (const char* v : {"301", "302", "303"}) {
+                    ASSERT_EQ(set_save(h.get(), kBeacon, v), "");
+                    files.push_back(root.read("var/config"));
+                }
+                d.kill_hard();
             }
-            d.kill_hard();
-        }
-        ASSERT_TRUE(std::filesystem::exists(root.file("var/confd/journal")));
-        std::string file = c.lag >= 0 ? files[files.size() - 1 - std::size_t(c.lag)] : std::string(files[0].size(), '\0');
-        if (c.lag == -2) {
-            file = files[0];
-            file.replace(file.find(std::string(kBeacon) + " 301"), std::strlen(kBeacon) + 4, std::string(kBeacon) + " 777");
-        }
-        root.write("var/config", file);
+            ASSERT_TRUE(std::filesystem::exists(root.file("var/confd/journal")));
+            std::string file = c.lag >= 0 ? files[files.size() - 1 - std::size_t(c.lag)]
+                                          : std::string(files[0].size(), '\0');
+            if (c.lag == -2) {
+                file = files[0];
+                file.replace(file.find(std::string(kBeacon) + " 301"), std::strlen(kBeacon) + 4,
+                             std::string(kBeacon) + " 777");
+            }
+            root.write("var/config", file);
 
-        Daemon d(root);
-        auto h = client(root);
-        EXPECT_EQ(get(h.get(), kBeacon), c.beacon);
-        EXPECT_NE(root.read("var/config").find(std::string(kBeacon) + " " + c.beacon + "\n"), std::string::npos);
-        EXPECT_FALSE(std::filesystem::exists(root.file("var/confd/journal")));  // settled at the start
-        ASSERT_EQ(set_save(h.get(), kBeacon, "400"), "");
-        d.stop();
-        EXPECT_FALSE(std::filesystem::exists(root.file("var/confd/journal")));
-        EXPECT_NE(root.read("var/config").find(std::string(kBeacon) + " 400\n"), std::string::npos);
-    }
+            Daemon d(root, args);
+            auto h = client(root);
+            EXPECT_EQ(get(h.get(), kBeacon), c.beacon);
+            EXPECT_NE(root.read("var/config").find(std::string(kBeacon) + " " + c.beacon + "\n"), std::string::npos);
+            EXPECT_FALSE(std::filesystem::exists(root.file("var/confd/journal")));  // settled at the start
+            ASSERT_EQ(set_save(h.get(), kBeacon, "400"), "");
+            d.stop();
+            EXPECT_FALSE(std::filesystem::exists(root.file("var/confd/journal")));
+            EXPECT_NE(root.read("var/config").find(std::string(kBeacon) + " 400\n"), std::string::npos);
+        }
 }
 
 TEST(Daemon, KilledDuringSavesLeavesOneWholeSavedState)

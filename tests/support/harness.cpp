@@ -175,7 +175,7 @@ void exec_program(const std::vector<std::string>& argv, const std::string& root,
     std::_Exit(127);
 }
 
-Daemon::Daemon(const TempRoot& root) : root_(root) { start(); }
+Daemon::Daemon(const TempRoot& root, std::vector<std::string> args) : root_(root), args_(std::move(args)) { start(); }
 
 Daemon::~Daemon() { stop(); }
 
@@ -183,7 +183,9 @@ void Daemon::start()
 {
     if (::access(bin("confd").c_str(), X_OK) != 0)
         return;
-    pid_ = spawn({bin("confd")}, root_.path(), {}, -1, -1);
+    std::vector<std::string> argv = {bin("confd")};
+    argv.insert(argv.end(), args_.begin(), args_.end());
+    pid_ = spawn(argv, root_.path(), {}, -1, -1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         if (accepts(root_.file("tmp/confd_get")) && accepts(root_.file("tmp/confd_set")))

@@ -37,10 +37,10 @@ private:
 
 // The configuration daemon serving a root; ready once both sockets accept.
 // Stopped with SIGTERM when the object goes. Does nothing when confd has not
-// been built.
+// been built. `args` follow the program's name.
 class Daemon {
 public:
-    explicit Daemon(const TempRoot& root);
+    explicit Daemon(const TempRoot& root, std::vector<std::string> args = {});
     ~Daemon();
     Daemon(const Daemon&) = delete;
     Daemon& operator=(const Daemon&) = delete;
@@ -54,6 +54,7 @@ public:
 private:
     void start();
     const TempRoot& root_;
+    std::vector<std::string> args_;
     pid_t pid_ = -1;
 };
 
