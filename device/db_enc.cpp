@@ -66,20 +66,22 @@ std::optional<std::string> open_each(const std::string& key, std::string_view in
     return out;
 }
 
+// Written over the input, then cut to its length: a file cut to nothing
+// first would be flushed to disk at its close (ext4), only to be removed by
+// the caller a moment later.
 bool replace_content(int fd, const std::string& out)
 {
-    if (::ftruncate(fd, 0) != 0)
-        return false;
     std::size_t done = 0;
     while (done < out.size()) {
         ssize_t n = ::pwrite(fd, out.data() + done, out.size() - done, off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return false;
+            break;
         done += std::size_t(n);
     }
-    return true;
+    // What could not be written leaves nothing of the input behind.
+    return ::ftruncate(fd, off_t(done)) == 0 && done == out.size();
 }
 
 }  // namespace
@@ -108,6 +110,7 @@ int main(int argc, char** argv)
 {
     if (auto status = lx::parse_options(argc, argv, kProgram))
         return *status;
+    lx::start_crypto_for_secrets_only();
     const std::string mode = argc - optind == 1 ? argv[optind] : "";
     if (mode != "encrypt" && mode != "decrypt" && mode != "decrypt-each")
         return lx::usage_error("db_enc", "encrypt, decrypt or decrypt-each expected");

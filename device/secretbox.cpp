@@ -2,6 +2,7 @@
 #include "secretbox.h"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
@@ -124,6 +125,13 @@ bool siv(bool enc, std::string_view key, std::string_view in, std::string& out, 
 }
 
 }  // namespace
+
+void start_crypto_for_secrets_only()
+{
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS |
+                            OPENSSL_INIT_NO_ADD_ALL_CIPHERS | OPENSSL_INIT_NO_ADD_ALL_DIGESTS,
+                        nullptr);
+}
 
 std::optional<std::string> load_key(const std::string& path)
 {

@@ -36,6 +36,12 @@ std::optional<std::string> seal_secret(std::string_view key, std::string_view pl
 // Empty unless `text` is exactly what seal_secret gave under this key.
 std::optional<std::string> open_secret(std::string_view key, std::string_view text);
 
+// For a program whose only use of libcrypto is this module: the library
+// starts without the system's crypto configuration, its error texts and its
+// tables of every algorithm's names, none of which sealing reads. Called
+// before anything else of this module.
+void start_crypto_for_secrets_only();
+
 // Random text of letters and digits, for factory secrets.
 std::string random_alnum(std::size_t n);
 // Random bytes; false when the system's generator fails.

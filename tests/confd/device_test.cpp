@@ -106,6 +106,27 @@ TEST(Device, DbEncRoundTripsAndRefusesWhatItDidNotSeal)
     EXPECT_NE(db_enc(root, "encrypt", "x").first, 0);
 }
 
+// Texts sealed on devices already in the field keep opening, and sealing
+// gives them again: the text form is fixed, whatever the tool is built with.
+TEST(Device, DbEncKeepsTheSealedTextForm)
+{
+    TempRoot root;
+    std::string key;
+    for (char c = 0x20; c < 0x60; ++c)
+        key += c;
+    root.write("etc/db_enc.key", key);
+    ASSERT_EQ(::chmod(root.file("etc/db_enc.key").c_str(), 0600), 0);
+    const std::pair<std::string, std::string> known[] = {
+        {"a\\\\ b&amp;c", "4a7l#s*#c-m[11[x{Fpe)ewNn)_kbF!(0vQ"},
+        {"", "/?z^Tl9KYxGE~}Hvrfk9a]"},
+    };
+    for (const auto& [plain, sealed] : known) {
+        SCOPED_TRACE(plain);
+        EXPECT_EQ(db_enc(root, "decrypt", sealed), std::make_pair(0, plain));
+        EXPECT_EQ(db_enc(root, "encrypt", plain), std::make_pair(0, sealed));
+    }
+}
+
 // A listing opens all its secrets in one run: each text in order, one that
 // does not open (or is empty) as an empty text, the others untouched by it.
 TEST(Device, DbEncOpensEachTextOfAList)
