@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -194,22 +195,34 @@ private:
 };
 
 // Standard input is not a terminal: bytes up to a newline. A last line
-// without its newline is not a line and is dropped.
+// without its newline is not a line and is dropped. Nothing past the newline
+// is taken, since what follows is for whoever reads next (a command the line
+// starts, its question): a regular file is read a block at a time and its
+// offset set back to just after the line, anything else a byte at a time.
 std::optional<std::string> read_plain()
 {
+    struct stat st {};
+    const bool regular = ::fstat(0, &st) == 0 && S_ISREG(st.st_mode);
     std::string line;
+    char block[1024];
     for (;;) {
-        char c;
         if (hangup)
             return std::nullopt;
-        const ssize_t n = ::read(0, &c, 1);  // one byte: what follows stays for the commands we start
+        const ssize_t n = ::read(0, block, regular ? sizeof block : 1);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n != 1)
+        if (n <= 0)
             return std::nullopt;
-        if (c == '\n')
-            return line;
-        line.push_back(c);
+        const std::string_view got(block, static_cast<std::size_t>(n));
+        const std::size_t end = got.find('\n');
+        if (end == std::string_view::npos) {
+            line += got;
+            continue;
+        }
+        line += got.substr(0, end);
+        if (const off_t past = static_cast<off_t>(got.size() - end - 1); past > 0)
+            ::lseek(0, -past, SEEK_CUR);
+        return line;
     }
 }
 

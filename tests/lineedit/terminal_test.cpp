@@ -1,9 +1,14 @@
 // The real shell on a pseudo-terminal and on pipes: editing keys, history,
 // completion against the generated menu tree, the terminal's own characters,
 // and the inactivity time-out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -182,6 +187,58 @@ TEST(PlainInput, LinesWithAndWithoutTheFinalNewline)
     lxtest::Device d;
     EXPECT_EQ(d.run("echo a\n\necho b\n"), "a\nb\n");  // no prompts without a terminal
     EXPECT_EQ(d.run("echo a\necho b"), "a\n");         // no newline: not a line
+}
+
+// Each line the shell acts on is taken alone from a file or a pipe, so that
+// whoever reads on starts just after it: a command the line starts, the
+// line's confirmation, and whoever has the input once the shell has ended.
+// The long line is longer than one read of a file.
+TEST(PlainInput, EveryLaterReaderStartsJustAfterTheLine)
+{
+    const std::string word(3000, 'w');
+    const std::string input = "read x; echo \"child read $x\"\nfor the child\n"
+                              "config country germany\nno\n"
+                              "echo " + word + "\nexit\nleft for the next reader\n";
+    const std::string expected = "child read for the child\n"
+                                 "country :germany\ncode :276\nChanged country/region is applied only after rebooting\n"
+                                 "Do you want to apply the change and reboot now('yes' or 'no')? " +
+                                 word + "\n";
+    for (const bool file : {true, false}) {
+        SCOPED_TRACE(file ? "file" : "pipe");
+        lxtest::Device d;
+        int in = -1;
+        if (file) {
+            d.root().write("tmp/batch", input);
+            in = ::open(d.root().file("tmp/batch").c_str(), O_RDONLY | O_CLOEXEC);
+        } else {
+            int p[2];
+            ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
+            ASSERT_EQ(::write(p[1], input.data(), input.size()), ssize_t(input.size()));
+            ::close(p[1]);
+            in = p[0];
+        }
+        const int out = ::open(d.root().file("tmp/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(in, 0);
+        ASSERT_GE(out, 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            lxtest::exec_program({lxtest::bin("cli")}, d.root().path(), {});
+        }
+        ::close(out);
+        int status = -1;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(d.root().read("tmp/out"), expected);
+        std::string rest(256, '\0');
+        rest.resize(std::size_t(std::max<ssize_t>(0, ::read(in, rest.data(), rest.size()))));
+        ::close(in);
+        EXPECT_EQ(rest, "left for the next reader\n");
+        EXPECT_EQ(d.get("system:basicSettings:sysCountryRegion"), "840");
+    }
 }
 
 TEST(InactivityTimeout, ArgumentsChecked)
