@@ -1,11 +1,16 @@
 // Shell-wide state and the services handlers share with the parser.
 #include "shell.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "device_root.h"
+#include "fd.h"
 #include "text.h"
 
 namespace shell {
@@ -45,14 +50,23 @@ bool for_each_line(const std::string& path, bool unended_too, const std::functio
 
 std::optional<std::string> file_line_containing(const std::string& path, std::string_view part)
 {
-    std::optional<std::string> found;
-    for_each_line(path, true, [&](const std::string& line) {
-        if (!dbcom::contains_any_case(line, part))
-            return true;
-        found = line;
-        return false;
-    });
-    return found;
+    // Read whole and searched at once: the shell's start reads var/config so.
+    const dbcom::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        return std::nullopt;
+    std::string text;
+    char block[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(block, static_cast<std::size_t>(n));
+    }
+    if (const auto line = dbcom::first_line_containing(text, part))
+        return std::string(*line);
+    return std::nullopt;
 }
 
 void run_system(const std::string& line)

@@ -144,32 +144,66 @@ std::string str_join(char sep, const std::vector<std::string>& pieces)
     return out;
 }
 
+namespace {
+
+// The programs keep the C locale, where only A to Z have another case:
+// folded here rather than by a library call for every character.
+char fold(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equal_any_case(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
+}
+
+}  // namespace
+
 std::string str_lower(std::string_view text)
 {
     std::string out(text);
     for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        c = fold(c);
     return out;
 }
 
 bool contains_any_case(std::string_view text, std::string_view part)
 {
-    const auto same = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    };
+    const auto same = [](char a, char b) { return fold(a) == fold(b); };
     return std::search(text.begin(), text.end(), part.begin(), part.end(), same) != text.end();
 }
 
 std::optional<std::string_view> first_line_containing(std::string_view text, std::string_view part)
 {
-    while (!text.empty()) {
-        const std::size_t eol = text.find('\n');
-        const std::string_view line = text.substr(0, eol);
-        if (contains_any_case(line, part))
-            return line;
-        text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+    const auto line_at = [&](std::size_t at) {
+        const std::size_t start = at == 0 ? 0 : text.rfind('\n', at - 1) + 1;  // npos + 1 is 0
+        return text.substr(start, std::min(text.find('\n', at), text.size()) - start);
+    };
+    if (part.find('\n') != std::string_view::npos)
+        return std::nullopt;  // no line holds a line end
+    if (part.empty()) {       // every line holds it but an empty one
+        const std::size_t at = text.find_first_not_of('\n');
+        return at == std::string_view::npos ? std::nullopt : std::optional(line_at(at));
     }
-    return std::nullopt;
+    // The first place that holds `part` is on the line sought. Its first
+    // character is looked for in both cases by the library's search, which
+    // is far quicker than comparing at every place (var/config at each start).
+    const char lower = fold(part[0]);
+    const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
+    std::size_t next_lower = text.find(lower), next_upper = lower == upper ? next_lower : text.find(upper);
+    while (true) {
+        const std::size_t at = std::min(next_lower, next_upper);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        if (equal_any_case(text.substr(at, part.size()), part))
+            return line_at(at);
+        if (next_lower == at)
+            next_lower = text.find(lower, at + 1);
+        if (next_upper == at)
+            next_upper = lower == upper ? next_lower : text.find(upper, at + 1);
+    }
 }
 
 namespace {

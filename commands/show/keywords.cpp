@@ -3,8 +3,10 @@
 // it. Data only, built at compile time; the repeated per-profile and
 // per-category blocks are generated from their word lists so that the
 // profiles cannot drift apart.
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "show/displays.h"
@@ -275,6 +277,16 @@ static_assert(kFilled <= kSlotCapacity);
 static_assert(keys_unique(), "a key may name one word only");
 static_assert(kList[0].key == "system:basicSettings:apName" && kList[kFilled - 1].label == "config custom-ntp-server");
 
+// Row numbers in key order: a listing looks up the word of every row it
+// shows, and a search of the whole table for each was most of its own time.
+constexpr auto kByKey = [] {
+    std::array<std::uint16_t, kFilled> rows{};
+    for (std::size_t i = 0; i < kFilled; ++i)
+        rows[i] = static_cast<std::uint16_t>(i);
+    std::sort(rows.begin(), rows.end(), [](std::uint16_t a, std::uint16_t b) { return kList[a].key < kList[b].key; });
+    return rows;
+}();
+
 }  // namespace
 
 TextPairs<DatabaseEntry> databaseList()
@@ -284,17 +296,16 @@ TextPairs<DatabaseEntry> databaseList()
 
 std::optional<std::string_view> display_word(std::string_view key)
 {
-    // The unfilled slots of the device's table hold no key, so scanning the
-    // filled ones finds the same first match.
-    for (const DatabaseEntry& e : kList) {
-        if (e.key != key)
-            continue;
-        const auto blank = e.label.rfind(' ');
-        if (blank == std::string_view::npos)
-            return std::nullopt;
-        return e.label.substr(blank + 1);
-    }
-    return std::nullopt;
+    // Keys are unique, so the one found is the table's first match.
+    const auto at = std::lower_bound(kByKey.begin(), kByKey.end(), key,
+                                     [](std::uint16_t row, std::string_view k) { return kList[row].key < k; });
+    if (at == kByKey.end() || kList[*at].key != key)
+        return std::nullopt;
+    const std::string_view label = kList[*at].label;
+    const auto blank = label.rfind(' ');
+    if (blank == std::string_view::npos)
+        return std::nullopt;
+    return label.substr(blank + 1);
 }
 
 }  // namespace commands

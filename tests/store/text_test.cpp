@@ -2,6 +2,9 @@
 // joining, and the range-list reader's accepted and refused items.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+
 #include "text.h"
 
 namespace dbcom {
@@ -36,6 +39,29 @@ TEST(Text, SplitJoinLower)
     EXPECT_EQ(str_join('\0', {"a", "b"}), "a");
     EXPECT_EQ(str_join(':', {}), "");
     EXPECT_EQ(str_lower("AbC1"), "abc1");
+}
+
+TEST(Text, FirstLineContainingInAnyCase)
+{
+    const std::string_view text = "a:wlan0:APMODE 5\n\nx:wlan0:apMode 3\nlast:Wlan0:ApMode 1";
+    struct Case {
+        std::string_view text, part;
+        std::optional<std::string_view> line;
+    } cases[] = {
+        {text, "wlan0:apMode", "a:wlan0:APMODE 5"},
+        {text, "X:WLAN0", "x:wlan0:apMode 3"},
+        {text, "LAST:", "last:Wlan0:ApMode 1"},  // a last line without its newline
+        {text, ":apmode 3", "x:wlan0:apMode 3"},
+        {"w\nWx\nwLAN0 z", "wlan0", "wLAN0 z"},
+        {text, "", "a:wlan0:APMODE 5"},          // the first line that is not empty
+        {"\n\nb\n", "", "b"},
+        {text, "5\n", std::nullopt},  // no line holds a line end
+        {text, "apmode 4", std::nullopt},
+        {"", "a", std::nullopt},
+        {"\xc9t\xc9 A\n", "\xe9t\xe9 a", std::nullopt},  // only A to Z have another case
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(first_line_containing(c.text, c.part), c.line) << c.text << " / " << c.part;
 }
 
 TEST(Text, RangeList)
