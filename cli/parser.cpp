@@ -220,7 +220,7 @@ void Parser::run_file(const std::string& filename, std::string prefix)
         ~Depth() { --g_file_depth; }
     } depth;
     // A final line without its newline does not run.
-    const bool opened = for_each_line(filename, false, [&](const std::string& line) {
+    const bool opened = for_each_line(filename, [&](const std::string& line) {
         const int n = getnumberoftokens(line);
         cmdbuf_ = prefix;
         p_ = line;

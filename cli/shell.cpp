@@ -25,7 +25,7 @@ std::string pmt;
 std::string prompt;
 std::string menupath;
 
-bool for_each_line(const std::string& path, bool unended_too, const std::function<bool(const std::string&)>& fn)
+bool for_each_line(const std::string& path, const std::function<bool(const std::string&)>& fn)
 {
     // A handler may end the shell from inside `fn`: the file and the buffer
     // are released on the way out.
@@ -39,10 +39,7 @@ bool for_each_line(const std::string& path, bool unended_too, const std::functio
     } buf;
     ssize_t n;
     while ((n = ::getline(&buf.text, &buf.cap, f.get())) > 0) {
-        const bool ended = buf.text[n - 1] == '\n';
-        if (!ended && !unended_too)
-            break;
-        if (!fn(std::string(buf.text, std::size_t(ended ? n - 1 : n))))
+        if (buf.text[n - 1] != '\n' || !fn(std::string(buf.text, std::size_t(n - 1))))
             break;
     }
     return true;

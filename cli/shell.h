@@ -33,9 +33,8 @@ void run_system(const std::string& line);
 
 // Reads the file at `path` line by line as it goes, handing each line
 // without its newline to `fn` until `fn` returns false. A last line without
-// a newline is handed over only when `unended_too`. False when the file
-// cannot be opened.
-bool for_each_line(const std::string& path, bool unended_too, const std::function<bool(const std::string&)>& fn);
+// a newline is not a line. False when the file cannot be opened.
+bool for_each_line(const std::string& path, const std::function<bool(const std::string&)>& fn);
 
 // The first line of the file at `path` that holds `part` in any case (a
 // last line without its newline too); nothing when the file or the line is
