@@ -65,6 +65,11 @@ bool replace(const std::string& path, std::string_view content, unsigned mode, b
     if (raw < 0)
         return false;
     dbcom::Fd fd(raw);
+    // Blocks taken now, not when the data is written back: replacing a file
+    // whose blocks are still to be allocated makes the rename wait for them
+    // on some filesystems. Where this is not supported the write takes them.
+    if (!content.empty())
+        ::fallocate(fd.get(), 0, 0, off_t(content.size()));
     bool ok = ::fchmod(fd.get(), mode) == 0 && write_all(fd.get(), content) && (!durable || ::fsync(fd.get()) == 0);
     fd.reset();
     if (ok)
