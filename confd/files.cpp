@@ -29,13 +29,13 @@ bool write_all(int fd, std::string_view s)
     return true;
 }
 
+}  // namespace
+
 std::string dir_of(const std::string& path)
 {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
-
-}  // namespace
 
 std::optional<std::string> read_file(const std::string& path)
 {
@@ -104,10 +104,16 @@ bool sync_file(const std::string& path)
     return fd && dir && ::fsync(fd.get()) == 0 && ::fsync(dir.get()) == 0;
 }
 
-bool make_parent_private(const std::string& path)
+bool make_private_dir(const std::string& dir)
 {
-    const std::string dir = dir_of(path);
-    return (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) && ::chmod(dir.c_str(), 0700) == 0;
+    for (std::size_t at = dir.find('/', 1);; at = dir.find('/', at + 1)) {
+        const std::string level = dir.substr(0, at);
+        if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (at == std::string::npos)
+            break;
+    }
+    return ::chmod(dir.c_str(), 0700) == 0;
 }
 
 std::optional<FileIdentity> file_identity(const std::string& path)

@@ -28,8 +28,12 @@ bool replace_file(const std::string& path, std::string_view content, unsigned mo
 // Waits until `path` and its name in the directory are on disk.
 bool sync_file(const std::string& path);
 
-// Makes the directory that holds `path`, owner-only, when it is missing.
-bool make_parent_private(const std::string& path);
+// The directory a path lies in ("." for a bare name).
+std::string dir_of(const std::string& path);
+
+// Makes `dir` and any missing level above it, owner-only; the directory
+// itself is made owner-only when it was there already.
+bool make_private_dir(const std::string& dir);
 
 // Which file a path names and its state: a file replaced, written to or
 // touched since reads as another identity.

@@ -106,8 +106,7 @@ std::optional<std::string> recovered_config(const std::vector<std::string>& reco
 
 std::string journal_path(const std::string& config_path)
 {
-    const std::size_t slash = config_path.rfind('/');
-    return (slash == std::string::npos ? std::string() : config_path.substr(0, slash + 1)) + "confd/journal";
+    return lx::dir_of(config_path) + "/confd/journal";
 }
 
 void forget_journal(const std::string& config_path)
@@ -154,7 +153,9 @@ bool Journal::restart(std::string_view config)
 {
     fd_.reset();
     const std::string first = journal_record(config);
-    if (!lx::write_file_atomic(path_, first, 0600))
+    // Its directory is made when it is missing.
+    if (!lx::write_file_atomic(path_, first, 0600) &&
+        !(lx::make_private_dir(lx::dir_of(path_)) && lx::write_file_atomic(path_, first, 0600)))
         return false;
     fd_ = dbcom::Fd(::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
     size_ = first.size();

@@ -65,13 +65,6 @@ std::string entry_name(unsigned number)
     return buf;
 }
 
-bool ensure_dir(const std::string& dir)
-{
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    return ::chmod(dir.c_str(), 0700) == 0;
-}
-
 unsigned count_parsed_changes(std::string_view before, std::string_view after)
 {
     const auto a = as_map(before);
@@ -158,7 +151,7 @@ bool History::record(std::string_view config, std::string_view peer, std::string
     // newest entries takes only undo points with them. The directory is made
     // when it is missing.
     const std::string path = dir_ + "/" + entry_name(h.number), body = header + h.config;
-    if (!lx::replace_file(path, body, 0600) && !(ensure_dir(dir_) && lx::replace_file(path, body, 0600))) {
+    if (!lx::replace_file(path, body, 0600) && !(lx::make_private_dir(dir_) && lx::replace_file(path, body, 0600))) {
         lx::device_log("confd", "history: entry could not be written");
         return false;
     }
@@ -198,8 +191,7 @@ std::optional<PendingConfirm> ConfirmStore::load() const
 
 bool ConfirmStore::save(const PendingConfirm& p) const
 {
-    const std::string dir = fs::path(path_).parent_path().string();
-    return ensure_dir(dir) &&
+    return lx::make_private_dir(lx::dir_of(path_)) &&
            lx::write_file_atomic(
                path_, std::to_string(p.deadline) + ' ' + dbcom::escape_value(p.peer) + '\n' + p.config, 0600);
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
-#include <filesystem>
 
 #include "codec.h"
 #include "files.h"
@@ -62,8 +61,8 @@ Service::Service(std::string config_path, std::string factory_path,
                  std::vector<std::pair<std::string, std::string>> facts)
     : config_path_(std::move(config_path)), factory_path_(std::move(factory_path)),
       journal_(journal_path(config_path_)),
-      history_(std::filesystem::path(config_path_).parent_path().string() + "/confd/history"),
-      confirm_store_(std::filesystem::path(config_path_).parent_path().string() + "/confd/confirm"),
+      history_(lx::dir_of(config_path_) + "/confd/history"),
+      confirm_store_(lx::dir_of(config_path_) + "/confd/confirm"),
       monitor_(std::move(facts)), start_(std::chrono::steady_clock::now())
 {
 }
@@ -311,8 +310,7 @@ bool Service::write_config(const std::string& text)
         if (lx::sync_file(config_path_))
             on_disk_ = journaled_;
     }
-    if (!journal_.open() && on_disk_ &&
-        (journal_.restart(*on_disk_) || (lx::make_parent_private(journal_.path()) && journal_.restart(*on_disk_))))
+    if (!journal_.open() && on_disk_ && journal_.restart(*on_disk_))
         journaled_ = *on_disk_;
     if (journal_.open()) {
         const auto delta = config_delta(journaled_, text);

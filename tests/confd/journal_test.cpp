@@ -53,8 +53,9 @@ TEST(Journal, TheChangesOfASaveAddUpToTheSavedText)
         const auto delta = config_delta(before, after);
         ASSERT_TRUE(delta);
         EXPECT_EQ(apply_delta(before, *delta), after) << before << "->" << after;
-        if (before == after)
+        if (before == after) {
             EXPECT_EQ(*delta, "");
+        }
     }
     EXPECT_FALSE(config_delta("b 1\na 1\n", "a 1\n"));  // not in file form
 }

@@ -22,6 +22,9 @@ const Settings kSyslogOn = {{kLog + "syslogStatus", "1"}};
 const Settings kRedirectOn = {{kRedirect + "httpRedirectStatus", "1"}};
 const Settings kServerOn = {{kDhcps + "dhcpServerStatus", "1"}};
 
+// Server names and URLs here are only stored: nothing is contacted. The
+// commands refuse loopback, so addresses come from the documentation range
+// 192.0.2.0/24, which no host answers.
 const std::string kReserved =
     "error: This IP Address is not allowed, since IP address in format x.x.x.0\n and x.x.x.255 belongs to Reserved "
     "IP Address category.\n";
