@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "dbcom.h"
 #include "device_root.h"
@@ -28,7 +29,6 @@ namespace dbcom {
 
 namespace {
 
-constexpr std::size_t kMaxOutput = 1023;  // what the tool may hand back
 
 // Holds the device-wide lock on the exchange file for as long as it lives.
 class ExchangeLock {
@@ -75,15 +75,19 @@ bool write_input(const std::string& path, std::string_view data)
     return true;
 }
 
-// True when the tool ran and exited with status 0; a tool that failed may
-// have left the clear text in the file, which must not pass for its output.
-bool run_tool(const char* word)
+// The tool started on the exchange file; -1 when it could not be.
+pid_t start_tool(const char* word)
 {
     std::string tool = lx::device_path("/usr/local/bin/db_enc");
     char* argv[] = {tool.data(), const_cast<char*>(word), nullptr};
-    pid_t pid;
-    if (::posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv, environ) != 0)
-        return false;
+    pid_t pid = -1;
+    return ::posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv, environ) == 0 ? pid : -1;
+}
+
+// True when the tool exited with status 0; a tool that failed may have
+// left the clear text in the file, which must not pass for its output.
+bool tool_succeeded(pid_t pid)
+{
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0)
         if (errno != EINTR)
@@ -118,15 +122,60 @@ std::string read_output(const std::string& path, std::size_t limit)
     return out;
 }
 
+}  // namespace
+
+// The lock is held from the input's write to the output's removal, and
+// let go then, so that the caller may start another run.
+class ToolRun::Exchange {
+public:
+    Exchange(const char* word, std::string_view input, std::size_t limit)
+        : path_(lx::device_path("/tmp/enc_dec.txt")), limit_(limit)
+    {
+        lock_.emplace();
+        written_ = write_input(path_, input);
+        if (written_)
+            pid_ = start_tool(word);
+    }
+    ~Exchange() { (void)output(); }
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    std::string output()
+    {
+        if (done_ || !written_) {
+            lock_.reset();
+            return {};
+        }
+        done_ = true;
+        std::string out = pid_ > 0 && tool_succeeded(pid_) ? read_output(path_, limit_) : std::string();
+        ::unlink(path_.c_str());
+        lock_.reset();
+        return out;
+    }
+
+private:
+    std::optional<ExchangeLock> lock_;  // taken before the file is touched, let go once it is gone
+    std::string path_;
+    std::size_t limit_;
+    bool written_ = false;  // the file is ours to read and remove
+    pid_t pid_ = -1;
+    bool done_ = false;
+};
+
+ToolRun::ToolRun(const char* word, std::string_view input, std::size_t limit)
+    : exchange_(std::make_unique<Exchange>(word, input, limit))
+{
+}
+
+ToolRun::~ToolRun() = default;
+
+std::string ToolRun::output() { return exchange_->output(); }
+
+namespace {
+
 std::string through_tool(const char* word, std::string_view input, std::size_t limit)
 {
-    ExchangeLock lock;
-    std::string path = lx::device_path("/tmp/enc_dec.txt");
-    if (!write_input(path, input))
-        return {};
-    std::string out = run_tool(word) ? read_output(path, limit) : std::string();
-    ::unlink(path.c_str());
-    return out;
+    return ToolRun(word, input, limit).output();
 }
 
 // One text in, its output up to the first NUL back.
@@ -145,27 +194,45 @@ std::string db_encrypt(std::string_view text) { return one_text("encrypt", text)
 
 std::string db_decrypt(std::string_view text) { return one_text("decrypt", text); }
 
-std::vector<std::string> db_decrypt_each(const std::vector<std::string>& sealed)
+namespace {
+
+std::string each_input(const std::vector<std::string>& sealed)
 {
-    if (sealed.empty())
-        return {};
     std::string input;
     for (const std::string& s : sealed) {
         input += s.substr(0, s.find('\0'));
         input += '\0';
     }
-    const std::string out = through_tool("decrypt-each", input, (kMaxOutput + 1) * sealed.size());
+    return input;
+}
+
+}  // namespace
+
+DecryptEach::DecryptEach(const std::vector<std::string>& sealed) : count_(sealed.size())
+{
+    if (count_ > 0)
+        run_.emplace("decrypt-each", each_input(sealed), (kMaxOutput + 1) * count_);
+}
+
+std::vector<std::string> DecryptEach::opened()
+{
+    const std::string out = run_ ? run_->output() : std::string();
     std::vector<std::string> opened;
     std::size_t pos = 0;
-    for (std::size_t i = 0; i < sealed.size(); ++i) {
+    for (std::size_t i = 0; i < count_; ++i) {
         const std::size_t end = out.find('\0', pos);
         if (end == std::string::npos)
             break;
         opened.push_back(out.substr(pos, std::min(end - pos, kMaxOutput)));
         pos = end + 1;
     }
-    opened.resize(sealed.size());
+    opened.resize(count_);
     return opened;
+}
+
+std::vector<std::string> db_decrypt_each(const std::vector<std::string>& sealed)
+{
+    return DecryptEach(sealed).opened();
 }
 
 }  // namespace dbcom

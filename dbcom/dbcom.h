@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,5 +127,35 @@ std::string db_decrypt(std::string_view text);
 // Opens every sealed text in one run of the tool: one result per text, in
 // order, empty for a text that does not open.
 std::vector<std::string> db_decrypt_each(const std::vector<std::string>& sealed);
+
+inline constexpr std::size_t kMaxOutput = 1023;  // what the tool may hand back per text
+
+// One run of the tool, started at construction and waited for by output()
+// (or when it goes): the caller works on while it runs. The exchange file
+// stays locked for the whole run.
+class ToolRun {
+public:
+    ToolRun(const char* word, std::string_view input, std::size_t limit);
+    ~ToolRun();
+    ToolRun(const ToolRun&) = delete;
+    ToolRun& operator=(const ToolRun&) = delete;
+    // What the tool left, at most `limit` bytes; empty when it failed.
+    std::string output();
+
+private:
+    class Exchange;
+    std::unique_ptr<Exchange> exchange_;
+};
+
+// db_decrypt_each in two steps: the tool starts at once, opened() waits.
+class DecryptEach {
+public:
+    explicit DecryptEach(const std::vector<std::string>& sealed);
+    std::vector<std::string> opened();
+
+private:
+    std::size_t count_;
+    std::optional<ToolRun> run_;
+};
 
 }  // namespace dbcom

@@ -42,11 +42,17 @@ bool under(std::string_view key, std::string_view prefix)
 }
 
 struct Held {
+    std::optional<RunningUtility> date;  // runs while the daemon is read
+    bool read = false;                    // both replies came
     std::vector<std::string> subtrees, values;
     Rows rows;  // every line of both replies, in reply order
+    std::vector<std::string> sealed;             // each secret once, in the rows' order
+    std::optional<dbcom::DecryptEach> opening;  // runs while the first sections print
     bool secrets_opened = false;
     std::map<std::string, std::string, std::less<>> opened;
 };
+
+constexpr std::string_view kDateUtility = "/usr/local/bin/date.sh";
 
 std::unique_ptr<Held> held;  // the open prefetch's
 
@@ -74,35 +80,43 @@ std::string joined(std::span<const std::string_view> names)
     return text;
 }
 
-void open_secrets(Held& h)
+// Starts the encryption tool on every secret the rows hold, once each.
+void start_opening(Held& h)
 {
-    h.secrets_opened = true;
-    std::vector<std::string> sealed;
     for (const auto& [key, value] : h.rows)
         if (!value.empty() && is_secret(key) && !h.opened.contains(value)) {
             h.opened.emplace(value, std::string());
-            sealed.push_back(value);
+            h.sealed.push_back(value);
         }
-    const std::vector<std::string> plain = dbcom::db_decrypt_each(sealed);
-    for (std::size_t i = 0; i < sealed.size(); ++i)
-        h.opened[sealed[i]] = i < plain.size() ? plain[i] : std::string();
+    h.opening.emplace(h.sealed);
+}
+
+void open_secrets(Held& h)
+{
+    h.secrets_opened = true;
+    const std::vector<std::string> plain = h.opening->opened();
+    for (std::size_t i = 0; i < h.sealed.size(); ++i)
+        h.opened[h.sealed[i]] = i < plain.size() ? plain[i] : std::string();
 }
 
 }  // namespace
 
 Prefetch::Prefetch(std::span<const std::string_view> subtrees, std::span<const std::string_view> values)
 {
+    held = std::make_unique<Held>();
+    held->date.emplace(Utility{kDateUtility, {}, std::nullopt, false});
     std::string tree, got, err;
     if (dbcom::dbcom_iterate_buffer(shell::state, joined(subtrees), 4, tree, err) != 0)
         return;
     std::string text = joined(values);
     if (dbcom::dbcom_get_buffer(shell::state, text, got, err) != 0)
         return;
-    held = std::make_unique<Held>();
+    held->read = true;
     held->subtrees.assign(subtrees.begin(), subtrees.end());
     held->values.assign(values.begin(), values.end());
     add_rows(tree, held->rows);
     add_rows(got, held->rows);
+    start_opening(*held);
 }
 
 Prefetch::~Prefetch()
@@ -110,9 +124,19 @@ Prefetch::~Prefetch()
     held.reset();
 }
 
+UtilityResult date_output()
+{
+    if (held && held->date) {
+        UtilityResult r = held->date->finish();
+        held->date.reset();
+        return r;
+    }
+    return run_utility(Utility{kDateUtility, {}, std::nullopt, false});
+}
+
 std::optional<Rows> prefetched_subtree(std::string_view pattern)
 {
-    if (!held)
+    if (!held || !held->read)
         return std::nullopt;
     bool covered = false;
     for (const std::string& s : held->subtrees)
@@ -128,7 +152,7 @@ std::optional<Rows> prefetched_subtree(std::string_view pattern)
 
 std::optional<std::string> prefetched_value(std::string_view key)
 {
-    if (!held)
+    if (!held || !held->read)
         return std::nullopt;
     bool covered = false;
     for (const std::string& s : held->subtrees)
@@ -152,7 +176,7 @@ std::optional<std::string> read_value(std::string_view key)
 
 std::string opened_secret(const std::string& sealed)
 {
-    if (!held)
+    if (!held || !held->read)
         return dbcom::db_decrypt(sealed);
     if (sealed.empty())  // nothing sealed opens to nothing
         return {};

@@ -17,6 +17,7 @@
 #include "device_root.h"
 #include "handlers.h"
 #include "show/displays.h"
+#include "show/prefetch.h"
 #include "show/show_common.h"
 #include "show/system_show.h"
 #include "show/wlan_show.h"
@@ -60,7 +61,7 @@ namespace {
 // at most 49 characters; empty when it could not run.
 std::string date_line()
 {
-    const UtilityResult r = run_utility(Utility{"/usr/local/bin/date.sh", {}, std::nullopt, false});
+    const UtilityResult r = show::date_output();
     std::fputs(r.err.c_str(), stderr);
     const std::string_view line = std::string_view(r.out).substr(0, r.out.find('\n') + 1);
     return std::string(line.substr(0, 49));

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "config/conventions.h"
 #include "parser.h"
@@ -123,13 +124,19 @@ std::string UtilityResult::reason() const
     return std::string(text.substr(text.rfind('\n') + 1));
 }
 
-UtilityResult run_utility(const Utility& u)
+struct RunningUtility::Run {
+    pid_t pid = -1;
+    std::optional<Channel> out, err;
+    int limit_s = 0;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+RunningUtility::RunningUtility(const Utility& u) : run_(std::make_unique<Run>())
 {
-    UtilityResult result;
     // Bounded before anything starts: the input must fit the channel.
     if (u.input && u.input->size() >= kMaxUtilityInput) {
-        result.err = "input longer than " + std::to_string(kMaxUtilityInput - 1) + " characters\n";
-        return result;
+        early_.err = "input longer than " + std::to_string(kMaxUtilityInput - 1) + " characters\n";
+        return;
     }
     std::fflush(stdout);
     std::fflush(stderr);
@@ -148,7 +155,7 @@ UtilityResult run_utility(const Utility& u)
     if (!u.show_output)
         out = output_channel();
     if (!err || (u.input && !in) || (!u.show_output && !out))
-        return result;
+        return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // Without input the utility reads nothing: the terminal stays the shell's.
@@ -165,23 +172,46 @@ UtilityResult run_utility(const Utility& u)
     const int rc = ::posix_spawnp(&pid, file.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
-        return result;
+        return;
     if (in) {
         in->child.reset();
         send_input(in->parent, *u.input);
         in->parent.reset();
     }
-    dbcom::Fd none;
     err->child.reset();
     if (out)
         out->child.reset();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(u.limit_s);
-    if (!collect(out ? out->parent : none, result.out, err->parent, result.err, deadline)) {
-        ::kill(pid, SIGKILL);
-        result.err += "did not finish within " + std::to_string(u.limit_s) + " s\n";
+    run_->pid = pid;
+    run_->out = std::move(out);
+    run_->err = std::move(err);
+    run_->limit_s = u.limit_s;
+    run_->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(u.limit_s);
+}
+
+RunningUtility::~RunningUtility()
+{
+    if (run_ && run_->pid > 0)
+        (void)finish();
+}
+
+UtilityResult RunningUtility::finish()
+{
+    UtilityResult result = std::move(early_);
+    if (!run_ || run_->pid <= 0)
+        return result;
+    Run& r = *run_;
+    dbcom::Fd none;
+    if (!collect(r.out ? r.out->parent : none, result.out, r.err->parent, result.err, r.deadline)) {
+        ::kill(r.pid, SIGKILL);
+        result.err += "did not finish within " + std::to_string(r.limit_s) + " s\n";
     }
-    result.status = wait_status(pid);
+    result.status = wait_status(std::exchange(r.pid, -1));
     return result;
+}
+
+UtilityResult run_utility(const Utility& u)
+{
+    return RunningUtility(u).finish();
 }
 
 int run_utility(std::string_view path, const std::vector<std::string>& args, std::optional<std::string_view> secret)

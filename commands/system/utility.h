@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,23 @@ struct UtilityResult {
 };
 
 UtilityResult run_utility(const Utility& u);
+
+// run_utility in two steps: the utility starts at construction and runs
+// while the caller works on; finish() collects its output and waits for it
+// (a run never finished is waited for when it goes).
+class RunningUtility {
+public:
+    explicit RunningUtility(const Utility& u);
+    ~RunningUtility();
+    RunningUtility(const RunningUtility&) = delete;
+    RunningUtility& operator=(const RunningUtility&) = delete;
+    UtilityResult finish();
+
+private:
+    struct Run;
+    std::unique_ptr<Run> run_;
+    UtilityResult early_;  // what was known before it started, or why it did not
+};
 
 // The exit status of `path` run with `args` and `secret` on standard input.
 int run_utility(std::string_view path, const std::vector<std::string>& args,
