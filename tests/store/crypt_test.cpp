@@ -91,6 +91,23 @@ TEST_F(Crypt, EachTextOpenedInOneRun)
     fs::remove(kRoot + "/short");
 }
 
+// A run started ahead holds the exchange until its result is taken, and
+// not a moment longer: a caller may run the tool again while the started
+// run's owner still lives.
+TEST_F(Crypt, ARunStartedAheadLetsGoOnceItsResultIsTaken)
+{
+    using V = std::vector<std::string>;
+    DecryptEach ahead({"Uryyb", "Jbeyq"});
+    std::string other;
+    std::thread waiting([&] { other = db_decrypt("Jnvgf"); });
+    EXPECT_EQ(ahead.opened(), (V{"Hello", "World"}));
+    waiting.join();
+    EXPECT_EQ(other, "Waits");
+    EXPECT_EQ(db_decrypt("Ntnva"), "Again");  // same thread, the run's owner alive
+    EXPECT_EQ(slurp(log_), "1 decrypt-each 600\n1 decrypt 600\n1 decrypt 600\n");
+    EXPECT_FALSE(fs::exists(exchange_));
+}
+
 TEST_F(Crypt, FailuresGiveNothingAndLeaveNoFile)
 {
     // A failing tool leaves the clear text behind: never taken for output.
