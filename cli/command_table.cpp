@@ -6,6 +6,7 @@
 #include <array>
 #include <iterator>
 #include <cstdio>
+#include <unordered_map>
 
 #include "../commands/handlers.h"
 #include "tokens.h"
@@ -158,13 +159,6 @@ constexpr Row kWmm[] = {
     {"config interface wlan 2.4GHz wmm station-data1-background", config_wlan_wmm_station_background, "Usage:config interface wlan 2.4GHz wmm station-data1-background [<aifs> <cw-min> <cw-max> <tx-op-limit>"},
 };
 
-// How a family row's usage is built from the full command name.
-enum class UsageForm {
-    Synopsis,   // "Usage:" name " " synopsis
-    Glued,      // "Usage:" name synopsis (no blank between)
-    DropLast2,  // "Usage:" name without its final "-2", " ", synopsis
-};
-
 struct FamilyRow {
     std::string_view word;
     Handler handler;
@@ -211,10 +205,12 @@ constexpr FamilyRow kBridgeFamily[] = {
     {"remote-mac", config_wlan_repeater_security_mac, UsageForm::Synopsis, "[mac-address]"},
 };
 
-std::string family_usage(const FamilyRow& row, const std::string& name)
+std::string family_usage(UsageForm form, std::string_view name, std::string_view synopsis)
 {
     std::string usage = "Usage:";
-    switch (row.form) {
+    switch (form) {
+    case UsageForm::Whole:
+        return std::string(synopsis);
     case UsageForm::Synopsis:
         usage += name;
         usage += ' ';
@@ -223,26 +219,27 @@ std::string family_usage(const FamilyRow& row, const std::string& name)
         usage += name;
         break;
     case UsageForm::DropLast2:
-        usage += std::string_view(name).substr(0, name.size() - 2);
+        usage += name.substr(0, name.size() - 2);
         usage += ' ';
         break;
     }
-    usage += row.synopsis;
+    usage += synopsis;
     return usage;
 }
 
 // The rows of security profile n whose usage departs from the family pattern.
-std::string security_usage(const FamilyRow& row, int n, const std::string& name)
+std::string security_usage(const CmdElements& c)
 {
-    const std::string_view word = row.word;
+    const std::string_view word = c.word;
+    const int n = c.profile;
     if (word == "key4" && n == 2)
         return "Usage:config interface wlan 2.4GHz security-profile 2  key4 [keystring]";
     if (word == "authentication" && n == 1)
         return "Usage:config interface wlan 2.4GHz security-profile 1  authentication [open | wep | wpa | "
                "802dot1x | wpa2 | wpaORwpa2 | wpapsk | wpa2psk | wpapskORwpa2psk]";
     if (word == "security-separation" && n == 1)
-        return "Usage:" + name + " [enable|disable]";
-    std::string usage = family_usage(row, name);
+        return "Usage:" + c.name + " [enable|disable]";
+    std::string usage = family_usage(c.form, c.name, c.text);
     if (word == "dynamic-vlan" && n == 4)
         usage += ' ';
     return usage;
@@ -253,25 +250,29 @@ std::vector<CmdElements> build_test_list()
     std::vector<CmdElements> list;
     list.reserve(325);
     for (const Row& r : kCommands)
-        list.push_back({std::string(r.name), r.handler, std::string(r.usage)});
+        list.push_back({std::string(r.name), r.handler, UsageForm::Whole, r.usage});
+    auto add_family = [&](std::string_view prefix, int n, const FamilyRow& row, bool security) {
+        std::string name;
+        name.reserve(prefix.size() + 2 + row.word.size());
+        name += prefix;
+        name += char('0' + n);
+        name += ' ';
+        name += row.word;
+        list.push_back({std::move(name), row.handler, row.form, row.synopsis, row.word,
+                        std::uint8_t(security ? n : 0)});
+    };
     for (int n = 1; n <= 8; ++n) {
         for (const FamilyRow& row : kSecurityFamily) {
             if (n == 1 && row.word == "security-separation-2")
                 continue;  // profile 1 has no second separation command
-            std::string name = std::string(kSecurityPrefix) + std::to_string(n) + ' ' + std::string(row.word);
-            std::string usage = security_usage(row, n, name);
-            list.push_back({std::move(name), row.handler, std::move(usage)});
+            add_family(kSecurityPrefix, n, row, true);
         }
     }
     for (const Row& r : kWmm)
-        list.push_back({std::string(r.name), r.handler, std::string(r.usage)});
-    for (int n = 1; n <= 4; ++n) {
-        for (const FamilyRow& row : kBridgeFamily) {
-            std::string name = std::string(kBridgePrefix) + std::to_string(n) + ' ' + std::string(row.word);
-            std::string usage = family_usage(row, name);
-            list.push_back({std::move(name), row.handler, std::move(usage)});
-        }
-    }
+        list.push_back({std::string(r.name), r.handler, UsageForm::Whole, r.usage});
+    for (int n = 1; n <= 4; ++n)
+        for (const FamilyRow& row : kBridgeFamily)
+            add_family(kBridgePrefix, n, row, false);
     return list;
 }
 
@@ -411,16 +412,18 @@ const SpecialWord* find_special(std::string_view path)
     return nullptr;
 }
 
+// The tables live as long as the shell and are never torn down: freeing
+// some thousand strings at every exit would cost more than building them.
 const std::vector<ListElements>& List()
 {
-    static const std::vector<ListElements> list = build_list();
-    return list;
+    static const auto* list = new std::vector<ListElements>(build_list());
+    return *list;
 }
 
 const std::vector<CmdElements>& TestList()
 {
-    static const std::vector<CmdElements> list = build_test_list();
-    return list;
+    static const auto* list = new std::vector<CmdElements>(build_test_list());
+    return *list;
 }
 
 std::optional<std::size_t> search_directory(std::string_view path)
@@ -435,19 +438,21 @@ std::optional<std::size_t> search_directory(std::string_view path)
 const CmdElements* find_command(std::string_view name)
 {
     // Every word-prefix of a line is looked up: the table by name, built
-    // once, with the first row of a name first.
-    static const std::vector<const CmdElements*> by_name = [] {
-        std::vector<const CmdElements*> v;
+    // once, the first row of a name kept.
+    static const auto* by_name = [] {
+        auto* m = new std::unordered_map<std::string_view, const CmdElements*>();
+        m->reserve(TestList().size());
         for (const CmdElements& c : TestList())
-            v.push_back(&c);
-        std::sort(v.begin(), v.end(), [](const CmdElements* a, const CmdElements* b) {
-            return a->name < b->name || (a->name == b->name && a < b);
-        });
-        return v;
+            m->emplace(c.name, &c);
+        return m;
     }();
-    const auto it = std::lower_bound(by_name.begin(), by_name.end(), name,
-                                     [](const CmdElements* c, std::string_view n) { return c->name < n; });
-    return it != by_name.end() && (*it)->name == name ? *it : nullptr;
+    const auto it = by_name->find(name);
+    return it == by_name->end() ? nullptr : it->second;
+}
+
+std::string CmdElements::usage() const
+{
+    return profile ? security_usage(*this) : family_usage(form, name, text);
 }
 
 bool carries_secret(const CmdElements& c)
@@ -474,7 +479,7 @@ int help(std::string_view name)
     const CmdElements* c = find_command(name);
     if (!c)
         return 1;
-    std::printf("\n\r%s\n\r\n", c->usage.c_str());
+    std::printf("\n\r%s\n\r\n", c->usage().c_str());
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // program are all derived from these two tables; nothing keeps a second list.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,10 +23,24 @@ struct ListElements {
     std::string suffix;     // prompt suffix behind the AP name
 };
 
+// How a command's usage line is made: most runs never print one, so it is
+// made when asked for, from the text its table row holds.
+enum class UsageForm : std::uint8_t {
+    Whole,      // the row's text is the line
+    Synopsis,   // "Usage:" name " " synopsis
+    Glued,      // "Usage:" name synopsis (no blank between)
+    DropLast2,  // "Usage:" name without its final "-2", " ", synopsis
+};
+
 struct CmdElements {
     std::string name;
     Handler handler;
-    std::string usage;
+    UsageForm form = UsageForm::Whole;
+    std::string_view text;     // the line, or the family row's synopsis
+    std::string_view word;     // a profile family's row word, else empty
+    std::uint8_t profile = 0;  // the security profile number, 0 outside that family
+
+    std::string usage() const;
 };
 
 const std::vector<ListElements>& List();      // 75 records, three per menu

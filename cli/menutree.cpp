@@ -89,8 +89,8 @@ std::string tree_text()
         for (const CmdElements* c : by_menu[path]) {
             std::string rel = path.empty() ? c->name : c->name.substr(path.size() + 1);
             out += "    " + rel;
-            if (!c->usage.empty())
-                out += std::string(rel.size() < 40 ? 40 - rel.size() : 1, ' ') + c->usage;
+            if (const std::string usage = c->usage(); !usage.empty())
+                out += std::string(rel.size() < 40 ? 40 - rel.size() : 1, ' ') + usage;
             out += '\n';
         }
         out += '\n';

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <unordered_map>
 
 #include "config/conventions.h"
 #include "dbcom.h"
@@ -46,6 +48,8 @@ struct Held {
     bool read = false;                    // both replies came
     std::vector<std::string> subtrees, values;
     Rows rows;  // every line of both replies, in reply order
+    std::unordered_map<std::string_view, std::string_view> first;  // each key's first row
+    std::vector<std::size_t> by_key;  // the rows' places, in key order
     std::vector<std::string> sealed;             // each secret once, in the rows' order
     std::optional<dbcom::DecryptEach> opening;  // runs while the first sections print
     bool secrets_opened = false;
@@ -116,6 +120,12 @@ Prefetch::Prefetch(std::span<const std::string_view> subtrees, std::span<const s
     held->values.assign(values.begin(), values.end());
     add_rows(tree, held->rows);
     add_rows(got, held->rows);
+    for (const auto& [key, value] : held->rows)
+        held->first.emplace(key, value);
+    held->by_key.resize(held->rows.size());
+    std::iota(held->by_key.begin(), held->by_key.end(), std::size_t{0});
+    std::stable_sort(held->by_key.begin(), held->by_key.end(),
+                     [&rows = held->rows](std::size_t a, std::size_t b) { return rows[a].first < rows[b].first; });
     start_opening(*held);
 }
 
@@ -143,10 +153,20 @@ std::optional<Rows> prefetched_subtree(std::string_view pattern)
         covered = covered || under(pattern, s);
     if (!covered)
         return std::nullopt;
+    // The keys that start with the pattern lie together in key order; the
+    // rows under it are given in reply order.
+    const Rows& all = held->rows;
+    auto it = std::lower_bound(held->by_key.begin(), held->by_key.end(), pattern,
+                               [&all](std::size_t i, std::string_view p) { return all[i].first < p; });
+    std::vector<std::size_t> places;
+    for (; it != held->by_key.end() && std::string_view(all[*it].first).starts_with(pattern); ++it)
+        if (under(all[*it].first, pattern))
+            places.push_back(*it);
+    std::sort(places.begin(), places.end());
     Rows rows;
-    for (const auto& row : held->rows)
-        if (under(row.first, pattern))
-            rows.push_back(row);
+    rows.reserve(places.size());
+    for (std::size_t i : places)
+        rows.push_back(all[i]);
     return rows;
 }
 
@@ -161,10 +181,8 @@ std::optional<std::string> prefetched_value(std::string_view key)
         covered = covered || v == key;
     if (!covered)
         return std::nullopt;
-    for (const auto& [k, v] : held->rows)
-        if (k == key)
-            return v;
-    return std::string();
+    const auto it = held->first.find(key);
+    return it == held->first.end() ? std::string() : std::string(it->second);
 }
 
 std::optional<std::string> read_value(std::string_view key)

@@ -94,7 +94,7 @@ TEST(Tables, UsageQuirks)
         SCOPED_TRACE(c.name);
         const CmdElements* rec = find_command(c.name);
         ASSERT_NE(rec, nullptr);
-        EXPECT_EQ(rec->usage, c.usage);
+        EXPECT_EQ(rec->usage(), c.usage);
     }
     EXPECT_EQ(find_command(sp + "1 security-separation-2"), nullptr);
     EXPECT_EQ(find_command("config interface wlan 2.4GHz client-isolation")->handler,
