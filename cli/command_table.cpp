@@ -6,7 +6,8 @@
 #include <array>
 #include <iterator>
 #include <cstdio>
-#include <unordered_map>
+#include <functional>
+#include <utility>
 
 #include "../commands/handlers.h"
 #include "tokens.h"
@@ -437,17 +438,24 @@ std::optional<std::size_t> search_directory(std::string_view path)
 
 const CmdElements* find_command(std::string_view name)
 {
-    // Every word-prefix of a line is looked up: the table by name, built
-    // once, the first row of a name kept.
-    static const auto* by_name = [] {
-        auto* m = new std::unordered_map<std::string_view, const CmdElements*>();
-        m->reserve(TestList().size());
+    // Every word-prefix of a line is looked up: the table by the hash of
+    // each name, built once (whole names compare slowly: most share a long
+    // head), the first row of a name first.
+    using Entry = std::pair<std::size_t, const CmdElements*>;
+    static const auto* by_hash = [] {
+        auto* v = new std::vector<Entry>();
+        v->reserve(TestList().size());
         for (const CmdElements& c : TestList())
-            m->emplace(c.name, &c);
-        return m;
+            v->emplace_back(std::hash<std::string_view>{}(c.name), &c);
+        std::sort(v->begin(), v->end());
+        return v;
     }();
-    const auto it = by_name->find(name);
-    return it == by_name->end() ? nullptr : it->second;
+    const std::size_t h = std::hash<std::string_view>{}(name);
+    for (auto it = std::lower_bound(by_hash->begin(), by_hash->end(), Entry{h, nullptr});
+         it != by_hash->end() && it->first == h; ++it)
+        if (it->second->name == name)
+            return it->second;
+    return nullptr;
 }
 
 std::string CmdElements::usage() const

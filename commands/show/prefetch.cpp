@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <numeric>
-#include <unordered_map>
 
 #include "config/conventions.h"
 #include "dbcom.h"
@@ -48,8 +47,7 @@ struct Held {
     bool read = false;                    // both replies came
     std::vector<std::string> subtrees, values;
     Rows rows;  // every line of both replies, in reply order
-    std::unordered_map<std::string_view, std::string_view> first;  // each key's first row
-    std::vector<std::size_t> by_key;  // the rows' places, in key order
+    std::vector<std::size_t> by_key;  // the rows' places, in key order (a key's first row first)
     std::vector<std::string> sealed;             // each secret once, in the rows' order
     std::optional<dbcom::DecryptEach> opening;  // runs while the first sections print
     bool secrets_opened = false;
@@ -120,13 +118,13 @@ Prefetch::Prefetch(std::span<const std::string_view> subtrees, std::span<const s
     held->values.assign(values.begin(), values.end());
     add_rows(tree, held->rows);
     add_rows(got, held->rows);
-    for (const auto& [key, value] : held->rows)
-        held->first.emplace(key, value);
+    start_opening(*held);  // first: the tool runs while the rest is done
     held->by_key.resize(held->rows.size());
     std::iota(held->by_key.begin(), held->by_key.end(), std::size_t{0});
-    std::stable_sort(held->by_key.begin(), held->by_key.end(),
-                     [&rows = held->rows](std::size_t a, std::size_t b) { return rows[a].first < rows[b].first; });
-    start_opening(*held);
+    std::sort(held->by_key.begin(), held->by_key.end(), [&rows = held->rows](std::size_t a, std::size_t b) {
+        const int c = rows[a].first.compare(rows[b].first);
+        return c < 0 || (c == 0 && a < b);
+    });
 }
 
 Prefetch::~Prefetch()
@@ -181,8 +179,10 @@ std::optional<std::string> prefetched_value(std::string_view key)
         covered = covered || v == key;
     if (!covered)
         return std::nullopt;
-    const auto it = held->first.find(key);
-    return it == held->first.end() ? std::string() : std::string(it->second);
+    const Rows& all = held->rows;
+    const auto it = std::lower_bound(held->by_key.begin(), held->by_key.end(), key,
+                                     [&all](std::size_t i, std::string_view k) { return all[i].first < k; });
+    return it != held->by_key.end() && all[*it].first == key ? all[*it].second : std::string();
 }
 
 std::optional<std::string> read_value(std::string_view key)
