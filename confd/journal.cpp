@@ -49,17 +49,7 @@ std::optional<std::string> config_delta(std::string_view before, std::string_vie
     const auto b = ordered_lines(after);
     if (!a || !b)
         return std::nullopt;
-    std::string out;
-    merge_by_name(*a, *b, [&](const NamedLine* was, const NamedLine* is) {
-        if (!is)
-            out += was->name;  // gone: its name alone removes it
-        else if (!was || was->line != is->line)
-            out += is->line;
-        else
-            return;
-        out += '\n';
-    });
-    return out;
+    return diff_lines(*a, *b).delta;
 }
 
 std::optional<std::string> apply_delta(std::string_view config, std::string_view delta)

@@ -90,11 +90,7 @@ unsigned count_changes(std::string_view before, std::string_view after)
     const auto b = ordered_lines(after);
     if (!a || !b)
         return count_parsed_changes(before, after);
-    unsigned n = 0;
-    merge_by_name(*a, *b, [&](const NamedLine* was, const NamedLine* is) {
-        n += !was || !is || (was->line != is->line && split_line(was->line).value != split_line(is->line).value);
-    });
-    return n;
+    return diff_lines(*a, *b).changed;
 }
 
 History::History(std::string dir) : dir_(std::move(dir)) {}
@@ -129,7 +125,8 @@ void History::load()
     }
 }
 
-bool History::record(std::string_view config, std::string_view peer, std::string_view note, std::time_t now)
+bool History::record(std::string_view config, std::string_view peer, std::string_view note, std::time_t now,
+                     std::optional<unsigned> changed_since_last)
 {
     if (!entries_.empty() && entries_.back().config == config && note.empty())
         return true;
@@ -140,7 +137,9 @@ bool History::record(std::string_view config, std::string_view peer, std::string
     HistoryEntry h;
     h.number = entries_.empty() ? 1 : entries_.back().number + 1;
     h.time = now;
-    h.changed = entries_.empty() ? 0 : count_changes(entries_.back().config, config);
+    h.changed = entries_.empty()       ? 0
+                : changed_since_last ? *changed_since_last
+                                     : count_changes(entries_.back().config, config);
     h.peer = peer;
     h.note = note;
     h.config = config;

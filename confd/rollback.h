@@ -52,8 +52,10 @@ public:
     void load();
     // Keeps `config` as the newest entry, dropping the oldest past the limit.
     // A configuration equal to the newest entry is not kept again. False
-    // when nothing could be written.
-    bool record(std::string_view config, std::string_view peer, std::string_view note, std::time_t now);
+    // when nothing could be written. `changed_since_last`, where the caller
+    // has counted them against the newest entry, saves counting again.
+    bool record(std::string_view config, std::string_view peer, std::string_view note, std::time_t now,
+                std::optional<unsigned> changed_since_last = std::nullopt);
 
     const std::vector<HistoryEntry>& entries() const { return entries_; }  // oldest first
     const HistoryEntry* find(unsigned number) const;

@@ -277,12 +277,20 @@ Reply Service::set(std::string_view text)
 Reply Service::save(std::string_view note)
 {
     std::string text = settings_.serialize();
+    // The journal's record and the history's count of changes both compare
+    // the new text with the saved one: the two are compared once for both.
+    std::optional<LineDiff> diff;
+    if (text != saved_) {
+        const auto was = ordered_lines(saved_), is = ordered_lines(text);
+        if (was && is)
+            diff = diff_lines(*was, *is);
+    }
     // A batch saves after every command, changed or not: when var/config is
     // still the file this daemon last wrote and would get the same text,
     // there is nothing to write.
     if (!(text == saved_ && written_ && lx::file_identity(config_path_) == written_)) {
         written_.reset();
-        if (!write_config(text)) {
+        if (!write_config(text, journaled_ == saved_ && diff ? &diff->delta : nullptr)) {
             lx::device_log("confd", "saving the configuration failed");
             return error_reply(kErrRefused);
         }
@@ -292,7 +300,9 @@ Reply Service::save(std::string_view note)
     // The configuration as found stays reachable after the first change.
     if (history_.entries().empty() && text != saved_)
         history_.record(saved_, "", "as found", std::time(nullptr));
-    history_.record(text, peer_.login, note, std::time(nullptr));
+    const bool counted = diff && !history_.entries().empty() && history_.entries().back().config == saved_;
+    history_.record(text, peer_.login, note, std::time(nullptr),
+                    counted ? std::optional<unsigned>(diff->changed) : std::nullopt);
     saved_ = std::move(text);
     return {};
 }
@@ -301,8 +311,9 @@ Reply Service::save(std::string_view note)
 // its readers without waiting for the disk. A journal starts from what
 // var/config holds on disk, so that after a power cut var/config is always
 // one of the journal's states. Where the journal cannot be used, var/config
-// is written durably itself and the journal goes.
-bool Service::write_config(const std::string& text)
+// is written durably itself and the journal goes. `delta`, where the caller
+// has it, is the change from what the journal holds to `text`.
+bool Service::write_config(const std::string& text, const std::string* delta)
 {
     if (journal_.open() && journal_.size() >= journal_limit_) {
         journal_.close();
@@ -310,11 +321,14 @@ bool Service::write_config(const std::string& text)
         if (lx::sync_file(config_path_))
             on_disk_ = journaled_;
     }
-    if (!journal_.open() && on_disk_ && journal_.restart(*on_disk_))
+    if (!journal_.open() && on_disk_ && journal_.restart(*on_disk_)) {
         journaled_ = *on_disk_;
+        delta = nullptr;  // the journal now starts from another text
+    }
     if (journal_.open()) {
-        const auto delta = config_delta(journaled_, text);
-        if (delta && (delta->empty() || journal_.append(*delta))) {
+        const auto made = delta ? std::optional<std::string>() : config_delta(journaled_, text);
+        const std::string* record = delta ? delta : made ? &*made : nullptr;
+        if (record && (record->empty() || journal_.append(*record))) {
             journaled_ = text;
             if (lx::replace_file(config_path_, text, 0600))
                 return true;

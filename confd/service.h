@@ -76,7 +76,7 @@ private:
     Reply iterate(std::string_view text);
     Reply set(std::string_view text);
     Reply save(std::string_view note = {});
-    bool write_config(const std::string& text);
+    bool write_config(const std::string& text, const std::string* delta = nullptr);
     void settle_journal(std::optional<std::string>& cfg);
     void tick();
     // The daemon's own names under "confd:" (history, rollback, confirm).

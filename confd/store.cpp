@@ -56,6 +56,25 @@ LineParts split_line(std::string_view line)
     return {nv.name.value_or(""), nv.value.value_or("")};
 }
 
+LineDiff diff_lines(const std::vector<NamedLine>& before, const std::vector<NamedLine>& after)
+{
+    LineDiff d;
+    merge_by_name(before, after, [&](const NamedLine* was, const NamedLine* is) {
+        if (!is) {
+            d.delta += was->name;  // gone: its name alone removes it
+            ++d.changed;
+        } else if (!was || was->line != is->line) {
+            d.delta += is->line;
+            // The same value may be written two ways in a text from outside.
+            d.changed += !was || split_line(was->line).value != split_line(is->line).value;
+        } else {
+            return;
+        }
+        d.delta += '\n';
+    });
+    return d;
+}
+
 Settings::Settings()
 {
     for (const KeyDef& d : key_defs())

@@ -82,6 +82,15 @@ template <typename Fn> void merge_by_name(const std::vector<NamedLine>& a, const
     }
 }
 
+// What changed from one list of ordered lines to another: each changed or
+// added line and each removed name alone, one a line (the journal's record),
+// and how many names changed value, came or went (the history's count).
+struct LineDiff {
+    std::string delta;
+    unsigned changed = 0;
+};
+LineDiff diff_lines(const std::vector<NamedLine>& before, const std::vector<NamedLine>& after);
+
 // The name of one request line with its escaping removed, and its value
 // (empty when the line has none).
 struct LineParts {
