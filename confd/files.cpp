@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <mutex>
 
 #include "device_root.h"
 #include "fd.h"
@@ -128,20 +129,46 @@ std::optional<FileIdentity> file_identity(const std::string& path)
                         st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
 }
 
+namespace {
+
+// The log file this process writes to, kept open between entries: a daemon
+// logs a few lines per request. It is the file at the log's path for as long
+// as the path names the same file; another writer may start the log afresh.
+class LogFile {
+public:
+    // The descriptor to append to, or -1.
+    int get(const std::string& path)
+    {
+        // A device's storage is small: past its size the log starts afresh,
+        // the previous one kept beside it.
+        constexpr off_t kLogLimit = 256 * 1024;
+        struct stat st {};
+        const bool there = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        if (there && st.st_size > kLogLimit && ::rename(path.c_str(), (path + ".0").c_str()) == 0) {
+            fd_.reset();
+        } else if (fd_ && there && st.st_dev == dev_ && st.st_ino == ino_) {
+            return fd_.get();
+        }
+        fd_ = dbcom::Fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640));
+        if (fd_ && ::fstat(fd_.get(), &st) == 0) {
+            dev_ = st.st_dev;
+            ino_ = st.st_ino;
+        }
+        return fd_.get();
+    }
+
+private:
+    dbcom::Fd fd_;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+};
+
+}  // namespace
+
 void device_log(std::string_view tag, std::string_view text)
 {
-    // A device's storage is small: past its size the log starts afresh,
-    // the previous one kept beside it.
-    constexpr off_t kLogLimit = 256 * 1024;
-    const std::string path = device_path("/var/log/messages");
-    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
-    dbcom::Fd fd(::open(path.c_str(), flags, 0640));
-    struct stat st {};
-    if (fd && ::fstat(fd.get(), &st) == 0 && st.st_size > kLogLimit &&
-        ::rename(path.c_str(), (path + ".0").c_str()) == 0)
-        fd = dbcom::Fd(::open(path.c_str(), flags, 0640));
-    if (!fd)
-        return;
+    static std::mutex lock;
+    static LogFile* file = new LogFile;  // kept to the process's end
     char stamp[32];
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -154,7 +181,9 @@ void device_log(std::string_view tag, std::string_view text)
     for (char c : text)
         line += (c == '\n' || c == '\r') ? ' ' : c;  // one entry, one line
     line += '\n';
-    write_all(fd.get(), line);
+    const std::lock_guard<std::mutex> hold(lock);
+    if (const int fd = file->get(device_path("/var/log/messages")); fd >= 0)
+        write_all(fd, line);
 }
 
 }  // namespace lx
