@@ -59,7 +59,7 @@ std::optional<std::string> read_file(const std::string& path)
 
 namespace {
 
-bool replace(const std::string& path, std::string_view content, unsigned mode, bool durable)
+bool replace(const std::string& path, std::string_view content, unsigned mode, bool durable, bool over_a_file = true)
 {
     std::string tmp = path + ".XXXXXX";
     int raw = ::mkostemp(tmp.data(), O_CLOEXEC);
@@ -69,7 +69,7 @@ bool replace(const std::string& path, std::string_view content, unsigned mode, b
     // Blocks taken now, not when the data is written back: replacing a file
     // whose blocks are still to be allocated makes the rename wait for them
     // on some filesystems. Where this is not supported the write takes them.
-    if (!content.empty())
+    if (over_a_file && !content.empty())
         ::fallocate(fd.get(), 0, 0, off_t(content.size()));
     bool ok = ::fchmod(fd.get(), mode) == 0 && write_all(fd.get(), content) && (!durable || ::fsync(fd.get()) == 0);
     fd.reset();
@@ -96,6 +96,11 @@ bool write_file_atomic(const std::string& path, std::string_view content, unsign
 bool replace_file(const std::string& path, std::string_view content, unsigned mode)
 {
     return replace(path, content, mode, false);
+}
+
+bool write_new_file(const std::string& path, std::string_view content, unsigned mode)
+{
+    return replace(path, content, mode, false, false);
 }
 
 bool sync_file(const std::string& path)

@@ -25,6 +25,10 @@ bool write_file_atomic(const std::string& path, std::string_view content, unsign
 // none. For files that other state can stand in for.
 bool replace_file(const std::string& path, std::string_view content, unsigned mode = 0644);
 
+// replace_file for a name that holds no file yet: its blocks are left to the
+// write (taking them first helps only a rename over a file).
+bool write_new_file(const std::string& path, std::string_view content, unsigned mode = 0644);
+
 // Waits until `path` and its name in the directory are on disk.
 bool sync_file(const std::string& path);
 

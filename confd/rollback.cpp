@@ -150,7 +150,7 @@ bool History::record(std::string_view config, std::string_view peer, std::string
     // newest entries takes only undo points with them. The directory is made
     // when it is missing.
     const std::string path = dir_ + "/" + entry_name(h.number), body = header + h.config;
-    if (!lx::replace_file(path, body, 0600) && !(lx::make_private_dir(dir_) && lx::replace_file(path, body, 0600))) {
+    if (!lx::write_new_file(path, body, 0600) && !(lx::make_private_dir(dir_) && lx::write_new_file(path, body, 0600))) {
         lx::device_log("confd", "history: entry could not be written");
         return false;
     }
