@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 
@@ -59,6 +60,23 @@ std::optional<std::string> read_file(const std::string& path)
 
 namespace {
 
+// Puts the file at `tmp` in place of `path`. Where a file is there and the
+// change need not be waited for, the two are exchanged and the old one then
+// removed: a rename over a file that is still to be written out makes some
+// filesystems write it out first, at the rename.
+bool put_in_place(const std::string& tmp, const std::string& path, bool exchange)
+{
+    if (exchange && ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        if (::unlink(tmp.c_str()) == 0)  // the old file now
+            return true;
+        // Not a file that was there (a directory): put it back, as a rename
+        // over it would have failed.
+        ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
+        return false;
+    }
+    return ::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
 bool replace(const std::string& path, std::string_view content, unsigned mode, bool durable, bool over_a_file = true)
 {
     std::string tmp = path + ".XXXXXX";
@@ -66,15 +84,10 @@ bool replace(const std::string& path, std::string_view content, unsigned mode, b
     if (raw < 0)
         return false;
     dbcom::Fd fd(raw);
-    // Blocks taken now, not when the data is written back: replacing a file
-    // whose blocks are still to be allocated makes the rename wait for them
-    // on some filesystems. Where this is not supported the write takes them.
-    if (over_a_file && !content.empty())
-        ::fallocate(fd.get(), 0, 0, off_t(content.size()));
     bool ok = ::fchmod(fd.get(), mode) == 0 && write_all(fd.get(), content) && (!durable || ::fsync(fd.get()) == 0);
     fd.reset();
     if (ok)
-        ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+        ok = put_in_place(tmp, path, over_a_file && !durable);
     if (!ok) {
         ::unlink(tmp.c_str());
         return false;

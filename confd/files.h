@@ -21,12 +21,12 @@ std::optional<std::string> read_file(const std::string& path);
 bool write_file_atomic(const std::string& path, std::string_view content, unsigned mode = 0644);
 
 // The same replacement without waiting for the disk: a crash of the
-// program still leaves one file whole, a power cut may leave the old one or
-// none. For files that other state can stand in for.
+// program still leaves one file whole, a power cut may leave the old one,
+// none, or the new one empty or zeroed. For files that other state can
+// stand in for.
 bool replace_file(const std::string& path, std::string_view content, unsigned mode = 0644);
 
-// replace_file for a name that holds no file yet: its blocks are left to the
-// write (taking them first helps only a rename over a file).
+// replace_file for a name that holds no file yet.
 bool write_new_file(const std::string& path, std::string_view content, unsigned mode = 0644);
 
 // Waits until `path` and its name in the directory are on disk.
