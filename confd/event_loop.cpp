@@ -355,6 +355,8 @@ int Loop::run()
         fds.clear();
         order.clear();
         int timeout = 1000;
+        if (const auto due = svc_.history_due_ms())
+            timeout = int(std::min<long>(*due, timeout));
         if (resting_until_) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(*resting_until_ - Clock::now()).count();
             if (left <= 0)

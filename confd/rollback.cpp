@@ -115,6 +115,7 @@ void History::load()
         h.peer = f[3];
         h.note = f[4];
         h.config = text->substr(nl + 1);
+        h.written = true;
         entries_.push_back(std::move(h));
     }
     std::sort(entries_.begin(), entries_.end(),
@@ -143,24 +144,38 @@ bool History::record(std::string_view config, std::string_view peer, std::string
     h.peer = peer;
     h.note = note;
     h.config = config;
-    const std::string header = std::to_string(h.number) + ' ' + std::to_string(h.time) + ' ' +
-                               std::to_string(h.changed) + ' ' + dbcom::escape_value(h.peer) + ' ' +
-                               dbcom::escape_value(h.note) + '\n';
-    // Not waited for on disk: var/config is, and a power cut that takes the
-    // newest entries takes only undo points with them. The directory is made
-    // when it is missing.
-    const std::string path = dir_ + "/" + entry_name(h.number), body = header + h.config;
-    if (!lx::write_new_file(path, body, 0600) && !(lx::make_private_dir(dir_) && lx::write_new_file(path, body, 0600))) {
-        lx::device_log("confd", "history: entry could not be written");
-        return false;
-    }
     entries_.push_back(std::move(h));
     std::error_code ec;
     while (entries_.size() > kHistoryLimit) {
-        fs::remove(dir_ + "/" + entry_name(entries_.front().number), ec);
+        if (entries_.front().written)
+            fs::remove(dir_ + "/" + entry_name(entries_.front().number), ec);
         entries_.erase(entries_.begin());
     }
     return true;
+}
+
+bool History::unwritten() const
+{
+    return std::any_of(entries_.begin(), entries_.end(), [](const HistoryEntry& h) { return !h.written; });
+}
+
+void History::flush()
+{
+    for (HistoryEntry& h : entries_) {
+        if (h.written)
+            continue;
+        h.written = true;  // once: an entry that cannot be written is not tried again
+        const std::string header = std::to_string(h.number) + ' ' + std::to_string(h.time) + ' ' +
+                                   std::to_string(h.changed) + ' ' + dbcom::escape_value(h.peer) + ' ' +
+                                   dbcom::escape_value(h.note) + '\n';
+        // Not waited for on disk: var/config is, and a power cut that takes
+        // the newest entries takes only undo points with them. The directory
+        // is made when it is missing.
+        const std::string path = dir_ + "/" + entry_name(h.number), body = header + h.config;
+        if (!lx::write_new_file(path, body, 0600) &&
+            !(lx::make_private_dir(dir_) && lx::write_new_file(path, body, 0600)))
+            lx::device_log("confd", "history: entry could not be written");
+    }
 }
 
 const HistoryEntry* History::find(unsigned number) const

@@ -1,6 +1,9 @@
 // Saved configurations kept for undoing a change: the last kHistoryLimit
-// saves, each in a file of its own (owner-only, written atomically), and the confirm timer that restores the configuration saved when
-// it was armed unless it is confirmed in time. The timer's deadline and its
+// saves, each in a file of its own (owner-only, written atomically), and
+// the confirm timer that restores the configuration saved when it was
+// armed unless it is confirmed in time. An entry is kept at once and
+// written a moment later (`flush`): a burst of saves writes only the
+// entries that outlast it. The timer's deadline and its
 // configuration are on disk too, so that a restart of the daemon keeps it.
 //
 // The files are the daemon's own; a file that does not parse is skipped.
@@ -39,6 +42,7 @@ struct HistoryEntry {
     std::string peer;      // login of the client whose request saved it
     std::string note;      // why, when not an ordinary save ("rollback 3")
     std::string config;    // the saved file's text
+    bool written = false;  // its file is there (or could not be made)
 };
 
 // Settings that differ between two configuration texts (present in one only
@@ -50,12 +54,16 @@ public:
     explicit History(std::string dir);  // var/confd/history
 
     void load();
-    // Keeps `config` as the newest entry, dropping the oldest past the limit.
-    // A configuration equal to the newest entry is not kept again. False
-    // when nothing could be written. `changed_since_last`, where the caller
-    // has counted them against the newest entry, saves counting again.
+    // Keeps `config` as the newest entry, dropping the oldest past the limit;
+    // its file is written by the next flush. A configuration equal to the
+    // newest entry is not kept again. False when it is too large to keep.
+    // `changed_since_last`, where the caller has counted them against the
+    // newest entry, saves counting again.
     bool record(std::string_view config, std::string_view peer, std::string_view note, std::time_t now,
                 std::optional<unsigned> changed_since_last = std::nullopt);
+    // Writes the files of the entries kept since the last flush.
+    void flush();
+    bool unwritten() const;
 
     const std::vector<HistoryEntry>& entries() const { return entries_; }  // oldest first
     const HistoryEntry* find(unsigned number) const;

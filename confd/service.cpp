@@ -109,6 +109,7 @@ void Service::boot()
         lx::device_log("confd", "configuration " + p);
     saved_ = settings_.serialize();
     written_.reset();
+    write_history();  // what a reboot must not lose
     history_.load();
     pending_ = confirm_store_.load();
 }
@@ -143,6 +144,7 @@ void Service::settle_journal(std::optional<std::string>& cfg)
 
 void Service::stop()
 {
+    write_history();
     if (!journal_.open())
         return;
     if (lx::sync_file(config_path_))
@@ -303,6 +305,11 @@ Reply Service::save(std::string_view note)
     const bool counted = diff && !history_.entries().empty() && history_.entries().back().config == saved_;
     history_.record(text, peer_.login, note, std::time(nullptr),
                     counted ? std::optional<unsigned>(diff->changed) : std::nullopt);
+    if (history_.unwritten()) {
+        history_last_ = std::chrono::steady_clock::now();
+        if (!history_waits_since_)
+            history_waits_since_ = history_last_;
+    }
     saved_ = std::move(text);
     return {};
 }
@@ -364,6 +371,7 @@ template <typename T> std::optional<T> number_of(std::string_view s)
 
 Reply Service::control_get(std::string_view text)
 {
+    write_history();  // whoever asks after the history finds its files written
     if (!is_root(peer_))
         return error_reply(kErrRefused);
     Reply r;
@@ -394,6 +402,7 @@ Reply Service::control_get(std::string_view text)
 
 Reply Service::control_iterate(std::string_view prefix)
 {
+    write_history();
     if (!is_root(peer_))
         return error_reply(kErrRefused);
     Reply r;
@@ -412,6 +421,7 @@ Reply Service::control_iterate(std::string_view prefix)
 
 Reply Service::control_set(std::string_view text)
 {
+    write_history();
     const auto lines = request_lines(text);
     if (!is_root(peer_) || lines.size() != 1)
         return error_reply(kErrRefused);
@@ -463,8 +473,33 @@ Reply Service::restore(std::string_view config, std::string_view note)
     return save(note);
 }
 
+namespace {
+
+// A pause in saves this long, or a burst this long, and the history waiting
+// is written.
+constexpr std::chrono::milliseconds kHistoryPause{50}, kHistoryMostWait{1000};
+
+}  // namespace
+
+std::optional<long> Service::history_due_ms() const
+{
+    if (!history_waits_since_ || !history_last_)
+        return std::nullopt;
+    const auto due = std::min(*history_last_ + kHistoryPause, *history_waits_since_ + kHistoryMostWait);
+    return std::max<long>(0, std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now()).count());
+}
+
+void Service::write_history()
+{
+    history_.flush();
+    history_waits_since_.reset();
+    history_last_.reset();
+}
+
 void Service::run_timers()
 {
+    if (const auto due = history_due_ms(); due && *due == 0)
+        write_history();
     if (!pending_ || std::time(nullptr) < pending_->deadline)
         return;
     const PendingConfirm p = std::move(*pending_);

@@ -65,8 +65,14 @@ public:
     Reply handle(Channel ch, std::uint8_t op, std::string_view text, const Peer& peer = {});
 
     // Restores the configuration saved when the confirm timer was armed,
-    // once its deadline has passed. Called by the event loop between polls.
+    // once its deadline has passed, and writes the history entries kept
+    // since the last write once saves have paused (or at the latest a
+    // second after the first of them). Called by the event loop between
+    // polls.
     void run_timers();
+    // Milliseconds until run_timers has history to write; none when it has
+    // nothing waiting.
+    std::optional<long> history_due_ms() const;
 
     const Settings& settings() const { return settings_; }
 
@@ -95,6 +101,9 @@ private:
     std::optional<std::string> on_disk_;  // what var/config holds durably, where known
     std::size_t journal_limit_ = 256 * 1024;  // past it the journal starts over
     History history_;
+    // When entries began to wait for their files, and the last save.
+    std::optional<std::chrono::steady_clock::time_point> history_waits_since_, history_last_;
+    void write_history();
     ConfirmStore confirm_store_;
     std::optional<PendingConfirm> pending_;
     Peer peer_;  // of the request being answered

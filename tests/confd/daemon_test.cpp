@@ -180,6 +180,48 @@ TEST(Daemon, SaveWithNothingNewWritesOnlyWhenTheFileIsNotTheDaemonsOwn)
     EXPECT_NE(dbcom::dbcom_save(h.get(), r, err), 0);
 }
 
+// A burst of saves keeps every entry at once and writes, once saves pause,
+// only the files of the entries that outlast it, each whole; a clean stop
+// writes what still waits.
+TEST(Daemon, HistoryFilesFollowABurstOfSavesOnceItPauses)
+{
+    TempRoot root;
+    const std::string dir = root.file("var/confd/history");
+    const auto files = [&] {
+        std::set<std::string> names;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+            names.insert(e.path().filename().string());
+        return names;
+    };
+    {
+        Daemon d(root);
+        auto h = client(root);
+        std::string r, err;
+        for (int i = 0; i < 30; ++i) {
+            ASSERT_EQ(dbcom::dbcom_set_one(h.get(), kBeacon, std::to_string(200 + i), r, err), 0);
+            ASSERT_EQ(dbcom::dbcom_save(h.get(), r, err), 0) << err;
+        }
+        // Entry 1 is the configuration as found, 2 to 31 the saves.
+        std::set<std::string> want;
+        for (int n = 12; n <= 31; ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%08d", n);
+            want.insert(name);
+        }
+        for (int i = 0; i < 300 && files() != want; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(files(), want);
+        EXPECT_NE(root.read("var/confd/history/00000031").find(std::string(kBeacon) + " 229\n"), std::string::npos);
+
+        ASSERT_EQ(dbcom::dbcom_set_one(h.get(), kBeacon, "400", r, err), 0);
+        ASSERT_EQ(dbcom::dbcom_save(h.get(), r, err), 0) << err;
+    }
+    EXPECT_TRUE(files().contains("00000032"));
+    EXPECT_FALSE(files().contains("00000012"));
+    EXPECT_NE(root.read("var/confd/history/00000032").find(std::string(kBeacon) + " 400\n"), std::string::npos);
+}
+
 TEST(Daemon, RefusalsChangeNothing)
 {
     TempRoot root;
