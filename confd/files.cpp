@@ -185,8 +185,9 @@ private:
 
 void device_log(std::string_view tag, std::string_view text)
 {
-    static std::mutex lock;
-    static LogFile* file = new LogFile;  // kept to the process's end
+    // Both kept to the process's very end: a destructor may still log.
+    static auto* lock = new std::mutex;
+    static auto* file = new LogFile;
     char stamp[32];
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -199,7 +200,7 @@ void device_log(std::string_view tag, std::string_view text)
     for (char c : text)
         line += (c == '\n' || c == '\r') ? ' ' : c;  // one entry, one line
     line += '\n';
-    const std::lock_guard<std::mutex> hold(lock);
+    const std::lock_guard<std::mutex> hold(*lock);
     if (const int fd = file->get(device_path("/var/log/messages")); fd >= 0)
         write_all(fd, line);
 }
