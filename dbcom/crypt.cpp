@@ -29,7 +29,6 @@ namespace dbcom {
 
 namespace {
 
-
 // Holds the device-wide lock on the exchange file for as long as it lives.
 class ExchangeLock {
 public:
