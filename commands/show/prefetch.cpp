@@ -110,15 +110,18 @@ Prefetch::Prefetch(std::span<const std::string_view> subtrees, std::span<const s
     std::string tree, got, err;
     if (dbcom::dbcom_iterate_buffer(shell::state, joined(subtrees), 4, tree, err) != 0)
         return;
+    // The secrets are all in the subtrees: the tool runs while the rest is read.
+    add_rows(tree, held->rows);
+    start_opening(*held);
     std::string text = joined(values);
-    if (dbcom::dbcom_get_buffer(shell::state, text, got, err) != 0)
+    if (dbcom::dbcom_get_buffer(shell::state, text, got, err) != 0) {
+        held->opening.reset();  // its exchange goes: each display then opens its own
         return;
+    }
     held->read = true;
     held->subtrees.assign(subtrees.begin(), subtrees.end());
     held->values.assign(values.begin(), values.end());
-    add_rows(tree, held->rows);
     add_rows(got, held->rows);
-    start_opening(*held);  // first: the tool runs while the rest is done
     held->by_key.resize(held->rows.size());
     std::iota(held->by_key.begin(), held->by_key.end(), std::size_t{0});
     std::sort(held->by_key.begin(), held->by_key.end(), [&rows = held->rows](std::size_t a, std::size_t b) {

@@ -271,3 +271,55 @@ TEST(Writes, StoreRefusalsInEachHandlersForm)
         EXPECT_EQ(std::count(r.writes.begin(), r.writes.end(), kSaved), c.saves);
     }
 }
+
+// A listing reads its subtrees, starts the encryption tool on the secrets
+// they hold, then reads its monitor values. When that second read is
+// refused, the started run is let go, and the displays that then read for
+// themselves open their secrets with runs of their own: the listing ends
+// (it once could wait for ever on its own exchange) and shows the community
+// as typed.
+TEST(ListingWire, ASecondReadRefusedLetsTheStartedToolGo)
+{
+    const std::string bin = kRoot + "/usr/local/bin/";
+    std::filesystem::create_directories(bin);
+    // rot13 both ways, NULs kept; each run logged.
+    std::ofstream(bin + "db_enc") << "#!/bin/sh\nf=\"$LUMBRIX_ROOT/tmp/enc_dec.txt\"\n"
+                                     "echo \"$1\" >> \"$LUMBRIX_ROOT/tool.log\"\n"
+                                     "tr 'a-zA-Z' 'n-za-mN-ZA-M' < \"$f\" > \"$f.out\"; cat \"$f.out\" > \"$f\"; "
+                                     "rm -f \"$f.out\"\n";
+    std::ofstream(bin + "date.sh") << "#!/bin/sh\necho 'Sun Dec 13 10:00:00 UTC+00:00 2026'\n";
+    ASSERT_EQ(::chmod((bin + "db_enc").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((bin + "date.sh").c_str(), 0755), 0);
+    std::filesystem::remove(kRoot + "/tool.log");
+
+    const std::string community = "system:remoteSettings:readOnlyCommunity";
+    storetest::LoopbackServer srv(1, [&](const dbcom::Request& r) {
+        if (r.operation == 4)  // every iterate: the community, sealed
+            return reply(community + " choyvp\n");
+        if (r.text().find("system:monitor:productId\n") != std::string::npos)
+            return reply(kRefusal, 0x0001);  // the listing's read of its monitor values
+        return answer_get({{community, "choyvp"}}, r.text());
+    });
+    dbcom::HandlePtr h = dbcom::dbcom_init(srv.get_name(), srv.set_name(), 1);
+    ASSERT_TRUE(h);
+    dbcom::Handle* saved_state = shell::state;
+    const std::string saved_mode = shell::APMODE;
+    shell::state = h.get();
+    shell::APMODE = "0";
+    ::alarm(30);  // a listing that waits on itself fails here, not at the suite's limit
+    testing::internal::CaptureStdout();
+    std::string cmd = "show configuration";
+    commands::show_configuration(cmd);
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ::alarm(0);
+    shell::state = saved_state;
+    shell::APMODE = saved_mode;
+
+    EXPECT_NE(out.find("public"), std::string::npos) << out;
+    std::ifstream log(kRoot + "/tool.log");
+    const std::string runs((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(runs.rfind("decrypt-each\n", 0), 0u) << runs;
+    EXPECT_NE(runs.find("decrypt\n"), std::string::npos) << runs;
+    EXPECT_FALSE(std::filesystem::exists(kRoot + "/tmp/enc_dec.txt"));
+}
