@@ -29,6 +29,8 @@ namespace dbcom {
 
 namespace {
 
+constexpr std::size_t kMaxOutput = 1023;  // what the tool may hand back per text
+
 // Holds the device-wide lock on the exchange file for as long as it lives.
 class ExchangeLock {
 public:

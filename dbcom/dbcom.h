@@ -128,8 +128,6 @@ std::string db_decrypt(std::string_view text);
 // order, empty for a text that does not open.
 std::vector<std::string> db_decrypt_each(const std::vector<std::string>& sealed);
 
-inline constexpr std::size_t kMaxOutput = 1023;  // what the tool may hand back per text
-
 // One run of the tool, started at construction and waited for by output()
 // (or when it goes): the caller works on while it runs. The exchange file
 // stays locked for the whole run.

@@ -54,7 +54,18 @@ struct Held {
     std::map<std::string, std::string, std::less<>> opened;
 };
 
-constexpr std::string_view kDateUtility = "/usr/local/bin/date.sh";
+// The device's date utility, its output captured.
+Utility date_utility()
+{
+    return {"/usr/local/bin/date.sh", {}, std::nullopt, false};
+}
+
+// The first of the rows whose key is not below `key`, in key order.
+std::vector<std::size_t>::const_iterator first_from(const Held& h, std::string_view key)
+{
+    return std::lower_bound(h.by_key.begin(), h.by_key.end(), key,
+                            [&rows = h.rows](std::size_t i, std::string_view k) { return rows[i].first < k; });
+}
 
 std::unique_ptr<Held> held;  // the open prefetch's
 
@@ -106,7 +117,7 @@ void open_secrets(Held& h)
 Prefetch::Prefetch(std::span<const std::string_view> subtrees, std::span<const std::string_view> values)
 {
     held = std::make_unique<Held>();
-    held->date.emplace(Utility{kDateUtility, {}, std::nullopt, false});
+    held->date.emplace(date_utility());
     std::string tree, got, err;
     if (dbcom::dbcom_iterate_buffer(shell::state, joined(subtrees), 4, tree, err) != 0)
         return;
@@ -142,7 +153,7 @@ UtilityResult date_output()
         held->date.reset();
         return r;
     }
-    return run_utility(Utility{kDateUtility, {}, std::nullopt, false});
+    return run_utility(date_utility());
 }
 
 std::optional<Rows> prefetched_subtree(std::string_view pattern)
@@ -157,8 +168,7 @@ std::optional<Rows> prefetched_subtree(std::string_view pattern)
     // The keys that start with the pattern lie together in key order; the
     // rows under it are given in reply order.
     const Rows& all = held->rows;
-    auto it = std::lower_bound(held->by_key.begin(), held->by_key.end(), pattern,
-                               [&all](std::size_t i, std::string_view p) { return all[i].first < p; });
+    auto it = first_from(*held, pattern);
     std::vector<std::size_t> places;
     for (; it != held->by_key.end() && std::string_view(all[*it].first).starts_with(pattern); ++it)
         if (under(all[*it].first, pattern))
@@ -183,8 +193,7 @@ std::optional<std::string> prefetched_value(std::string_view key)
     if (!covered)
         return std::nullopt;
     const Rows& all = held->rows;
-    const auto it = std::lower_bound(held->by_key.begin(), held->by_key.end(), key,
-                                     [&all](std::size_t i, std::string_view k) { return all[i].first < k; });
+    const auto it = first_from(*held, key);
     return it != held->by_key.end() && all[*it].first == key ? all[*it].second : std::string();
 }
 
