@@ -333,9 +333,10 @@ bool Service::write_config(const std::string& text, const std::string* delta)
         delta = nullptr;  // the journal now starts from another text
     }
     if (journal_.open()) {
-        const auto made = delta ? std::optional<std::string>() : config_delta(journaled_, text);
-        const std::string* record = delta ? delta : made ? &*made : nullptr;
-        if (record && (record->empty() || journal_.append(*record))) {
+        std::optional<std::string> made;
+        if (!delta && (made = config_delta(journaled_, text)))
+            delta = &*made;
+        if (delta && (delta->empty() || journal_.append(*delta))) {
             journaled_ = text;
             if (lx::replace_file(config_path_, text, 0600))
                 return true;
